@@ -1,0 +1,574 @@
+#include "PluginProcessor.h"
+
+#include "dsp/BandMath.h"
+#include "dsp/HarmonicGenerator.h"
+
+#include <cmath>
+
+namespace
+{
+    // Lanes of controlBuffer: per-sample control values of one block.
+    enum Lane
+    {
+        laneDrive = 0,
+        laneAmount,
+        laneCharacter,
+        laneMix,
+        laneOutput,
+        lanePostCutoff,
+        laneLevelGain
+    };
+
+    constexpr double frequencyRampSeconds = 0.04;
+    constexpr double widthRampSeconds = 0.04;
+    constexpr double driveRampSeconds = 0.03;
+    constexpr double amountRampSeconds = 0.03;
+    constexpr double characterRampSeconds = 0.04;
+    constexpr double mixRampSeconds = 0.03;
+    constexpr double outputRampSeconds = 0.03;
+    constexpr double powerRampSeconds = 0.02;
+
+    // The band is levelled to -12 dBFS RMS before the drive; quieter than -90 dB counts
+    // as silence and is left alone.
+    constexpr double levelTargetDb = -12.0;
+    constexpr double levelFloorDb = -90.0;
+    constexpr double levelMaxBoostDb = 90.0;
+    constexpr double levelRiseSeconds = 0.08;
+    constexpr double levelFallSeconds = 0.02;
+
+    constexpr float activityDecay = 0.84f;
+    constexpr float activityScale = 3.0f;
+
+    float percentToUnit (float v) noexcept { return juce::jlimit (0.0f, 1.0f, v / 100.0f); }
+    float onOff (float v) noexcept { return v >= 0.5f ? 1.0f : 0.0f; }
+    float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+
+    int wrapBehind (int position, int distance, int length) noexcept
+    {
+        int index = position - distance;
+        while (index < 0)
+            index += length;
+        return index;
+    }
+}
+
+//==============================================================================
+const juce::StringArray& VelkExciterAudioProcessor::parameterIds()
+{
+    static const juce::StringArray ids { paramPower, paramOversampling, paramFrequency, paramWidth, paramDrive,
+                                         paramAmount, paramCharacter, paramMix, paramOutput };
+    return ids;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout VelkExciterAudioProcessor::createParameterLayout()
+{
+    using juce::ParameterID;
+    using Range = juce::NormalisableRange<float>;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterBool> (ParameterID { paramPower, 1 }, "Power", true));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { paramOversampling, 1 }, "Oversampling",
+                                                              juce::StringArray { "1x", "2x", "4x", "8x" }, 2));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { paramFrequency, 1 }, "Frequency",
+                                                             Range (20.0f, 20000.0f, 0.0f, 0.33f), 5000.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { paramWidth, 1 }, "Width",
+                                                             Range (0.25f, 5.0f, 0.001f, 1.0f), 1.5f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { paramDrive, 1 }, "Drive",
+                                                             Range (0.0f, 24.0f, 0.01f, 1.0f), 6.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { paramAmount, 1 }, "Amount",
+                                                             Range (0.0f, 100.0f, 0.01f, 1.0f), 25.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { paramCharacter, 1 }, "Character",
+                                                             Range (0.0f, 100.0f, 0.01f, 1.0f), 35.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { paramMix, 1 }, "Mix",
+                                                             Range (0.0f, 100.0f, 0.01f, 1.0f), 100.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { paramOutput, 1 }, "Output",
+                                                             Range (-12.0f, 12.0f, 0.01f, 1.0f), 0.0f));
+    return layout;
+}
+
+VelkExciterAudioProcessor::VelkExciterAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout()),
+      presetManager (appInfo)
+{
+    powerValue = parameters.getRawParameterValue (paramPower);
+    oversamplingValue = parameters.getRawParameterValue (paramOversampling);
+    frequencyValue = parameters.getRawParameterValue (paramFrequency);
+    widthValue = parameters.getRawParameterValue (paramWidth);
+    driveValue = parameters.getRawParameterValue (paramDrive);
+    amountValue = parameters.getRawParameterValue (paramAmount);
+    characterValue = parameters.getRawParameterValue (paramCharacter);
+    mixValue = parameters.getRawParameterValue (paramMix);
+    outputValue = parameters.getRawParameterValue (paramOutput);
+    jassert (powerValue && oversamplingValue && frequencyValue && widthValue && driveValue
+             && amountValue && characterValue && mixValue && outputValue);
+
+    for (const auto& id : parameterIds())
+        parameters.addParameterListener (id, this);
+}
+
+VelkExciterAudioProcessor::~VelkExciterAudioProcessor()
+{
+    for (const auto& id : parameterIds())
+        parameters.removeParameterListener (id, this);
+}
+
+//==============================================================================
+const juce::String VelkExciterAudioProcessor::getName() const { return "Velk Vevudov"; }
+void VelkExciterAudioProcessor::releaseResources() {}
+double VelkExciterAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool VelkExciterAudioProcessor::acceptsMidi() const { return false; }
+bool VelkExciterAudioProcessor::producesMidi() const { return false; }
+bool VelkExciterAudioProcessor::isMidiEffect() const { return false; }
+bool VelkExciterAudioProcessor::hasEditor() const { return true; }
+int VelkExciterAudioProcessor::getNumPrograms() { return 1; }
+int VelkExciterAudioProcessor::getCurrentProgram() { return 0; }
+void VelkExciterAudioProcessor::setCurrentProgram (int) {}
+const juce::String VelkExciterAudioProcessor::getProgramName (int) { return {}; }
+void VelkExciterAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorEditor* VelkExciterAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VelkExciterAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void VelkExciterAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    if (! restoringState.load())
+        currentPresetModified.exchange (true);
+}
+
+bool VelkExciterAudioProcessor::getPowerState() const
+{
+    return powerValue != nullptr && powerValue->load() >= 0.5f;
+}
+
+void VelkExciterAudioProcessor::setParamValue (const juce::String& parameterID, float plainValue)
+{
+    writeParameter (parameterID, plainValue);
+}
+
+void VelkExciterAudioProcessor::writeParameter (const juce::String& parameterID, float plainValue)
+{
+    if (auto* param = parameters.getParameter (parameterID))
+        param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
+}
+
+//==============================================================================
+int VelkExciterAudioProcessor::readOversamplingChoice() const noexcept
+{
+    return juce::jlimit (0, 3, (int) std::lround (oversamplingValue->load()));
+}
+
+void VelkExciterAudioProcessor::setSmootherTargetsFromParameters() noexcept
+{
+    frequencySmoother.setTargetValue (std::max (frequencyValue->load(), 20.0f));
+    widthSmoother.setTargetValue (juce::jlimit (0.25f, 5.0f, widthValue->load()));
+    driveSmoother.setTargetValue (juce::Decibels::decibelsToGain (driveValue->load()));
+    amountSmoother.setTargetValue (percentToUnit (amountValue->load()));
+    characterSmoother.setTargetValue (percentToUnit (characterValue->load()));
+    mixSmoother.setTargetValue (percentToUnit (mixValue->load()));
+    outputSmoother.setTargetValue (juce::Decibels::decibelsToGain (outputValue->load()));
+    powerSmoother.setTargetValue (onOff (powerValue->load()));
+}
+
+void VelkExciterAudioProcessor::snapSmoothersToParameters() noexcept
+{
+    frequencySmoother.setCurrentAndTargetValue (std::max (frequencyValue->load(), 20.0f));
+    widthSmoother.setCurrentAndTargetValue (juce::jlimit (0.25f, 5.0f, widthValue->load()));
+    driveSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (driveValue->load()));
+    amountSmoother.setCurrentAndTargetValue (percentToUnit (amountValue->load()));
+    characterSmoother.setCurrentAndTargetValue (percentToUnit (characterValue->load()));
+    mixSmoother.setCurrentAndTargetValue (percentToUnit (mixValue->load()));
+    outputSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (outputValue->load()));
+}
+
+void VelkExciterAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+
+    const int blockSize = std::max (1, samplesPerBlock);
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 1 };
+    for (auto& state : channelStates)
+        state.prepare (spec);
+
+    maxBlockSize = blockSize;
+    processChannels = std::max (1, getTotalNumInputChannels());
+    isPrepared = false;
+    oversamplerLatencies.fill (0);
+
+    for (auto& slot : oversamplers)
+        slot.reset();
+
+    for (int order = 1; order <= 3; ++order)
+    {
+        using OS = juce::dsp::Oversampling<float>;
+        auto os = std::make_unique<OS> ((size_t) processChannels, (size_t) order, OS::filterHalfBandFIREquiripple, true, true);
+        os->setUsingIntegerLatency (true);
+        os->initProcessing ((size_t) maxBlockSize);
+        oversamplerLatencies[(size_t) order] = (int) std::lround (os->getLatencyInSamples());
+        oversamplers[(size_t) order] = std::move (os);
+    }
+
+    bandBuffer.setSize (processChannels, maxBlockSize);
+    alignedDryBuffer.setSize (processChannels, maxBlockSize);
+    controlBuffer.setSize (numControlLanes, maxBlockSize);
+
+    reportedLatency = std::max ({ 0, oversamplerLatencies[1], oversamplerLatencies[2], oversamplerLatencies[3] });
+
+    currentOversamplingIndex = readOversamplingChoice();
+    currentLatency = oversamplerLatencies[(size_t) currentOversamplingIndex];
+
+    delayLength = std::max (504, reportedLatency + maxBlockSize) + 8;
+    dryDelayBuffer.setSize (processChannels, delayLength);
+    wetDelayBuffer.setSize (processChannels, delayLength);
+    dryDelayBuffer.clear();
+    wetDelayBuffer.clear();
+    dryWritePosition = wetWritePosition = 0;
+
+    resetAnalysers();
+    isPrepared = true;
+    setLatencySamples (reportedLatency);
+
+    frequencySmoother.reset (sampleRate, frequencyRampSeconds);
+    widthSmoother.reset (sampleRate, widthRampSeconds);
+    driveSmoother.reset (sampleRate, driveRampSeconds);
+    amountSmoother.reset (sampleRate, amountRampSeconds);
+    characterSmoother.reset (sampleRate, characterRampSeconds);
+    mixSmoother.reset (sampleRate, mixRampSeconds);
+    outputSmoother.reset (sampleRate, outputRampSeconds);
+    powerSmoother.reset (sampleRate, powerRampSeconds);
+
+    resetDSP();
+}
+
+void VelkExciterAudioProcessor::resetDSP()
+{
+    for (auto& os : oversamplers)
+        if (os != nullptr)
+            os->reset();
+
+    bandBuffer.clear();
+    alignedDryBuffer.clear();
+    dryDelayBuffer.clear();
+    wetDelayBuffer.clear();
+
+    resetAnalysers();
+
+    dryWritePosition = wetWritePosition = 0;
+
+    for (auto& state : channelStates)
+        state.reset();
+
+    snapSmoothersToParameters();
+
+    currentOversamplingIndex = readOversamplingChoice();
+    currentLatency = isPrepared ? oversamplerLatencies[(size_t) currentOversamplingIndex] : 0;
+
+    powerSmoother.setCurrentAndTargetValue (onOff (powerValue->load()));
+
+    levelGain = 1.0f;
+    activityLevel.store (0.0f);
+}
+
+//==============================================================================
+void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numIn = getTotalNumInputChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    for (int c = numIn; c < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++c)
+        buffer.clear (c, 0, numSamples);
+
+    // Anything we were not prepared for goes through untouched rather than past the end
+    // of a buffer: an empty or oversized block, no inputs, or more inputs than prepared.
+    if (numIn <= 0 || numSamples <= 0 || numSamples > maxBlockSize
+        || numIn > processChannels || numIn > maxChannels || numIn > buffer.getNumChannels())
+        return;
+
+    if (dspResetPending.exchange (false))
+        resetDSP();
+
+    const int N = numSamples;
+    const double sr = currentSampleRate;
+    const float bandMax = velk::dsp::bandMaxForSampleRate (sr);
+
+    //------------------------------------------------------------------ oversampling choice
+    if (const int choice = readOversamplingChoice(); choice != currentOversamplingIndex)
+    {
+        currentOversamplingIndex = choice;
+        currentLatency = isPrepared ? oversamplerLatencies[(size_t) choice] : 0;
+
+        if (auto& os = oversamplers[(size_t) choice])
+            os->reset();
+
+        dryDelayBuffer.clear();
+        wetDelayBuffer.clear();
+        dryWritePosition = wetWritePosition = 0;
+    }
+
+    setSmootherTargetsFromParameters();
+
+    float* lanes[numControlLanes];
+    for (int i = 0; i < numControlLanes; ++i)
+        lanes[i] = controlBuffer.getWritePointer (i);
+
+    //------------------------------------------------------------------ controls and band
+    double bandEnergy = 0.0;
+
+    for (int n = 0; n < N; ++n)
+    {
+        lanes[laneDrive][n] = driveSmoother.getNextValue();
+        lanes[laneAmount][n] = amountSmoother.getNextValue();
+        lanes[laneCharacter][n] = characterSmoother.getNextValue();
+        lanes[laneMix][n] = mixSmoother.getNextValue();
+        lanes[laneOutput][n] = outputSmoother.getNextValue();
+
+        const float f = frequencySmoother.getNextValue();
+        const float w = widthSmoother.getNextValue();
+        const auto band = velk::dsp::computeBandEdges (f, w, bandMax);
+        lanes[lanePostCutoff][n] = velk::dsp::harmonicHighPassCutoff (band, bandMax);
+
+        for (int c = 0; c < numIn; ++c)
+        {
+            const float x = buffer.getSample (c, n);
+
+            auto* dryLine = dryDelayBuffer.getWritePointer (c);
+            dryLine[dryWritePosition] = x;
+            alignedDryBuffer.setSample (c, n, dryLine[wrapBehind (dryWritePosition, reportedLatency, delayLength)]);
+
+            auto& state = channelStates[(size_t) c];
+            state.bandHighPass.setCutoffFrequency (band.lowHz);
+            state.bandLowPass.setCutoffFrequency (band.highHz);
+
+            // A NaN or infinity must not get into the filters: their state would stay
+            // non-finite and silence this channel's harmonics until the next reset.
+            const float y = state.bandLowPass.processSample (0, state.bandHighPass.processSample (0, finiteOrZero (x)));
+
+            float bandSample = y;
+            if (! std::isfinite (y))
+            {
+                // Finite input can still overflow; start the band filters afresh.
+                state.bandHighPass.reset();
+                state.bandLowPass.reset();
+                bandSample = 0.0f;
+            }
+
+            bandBuffer.setSample (c, n, bandSample);
+            bandEnergy += (double) bandSample * (double) bandSample;
+        }
+
+        if (++dryWritePosition >= delayLength)
+            dryWritePosition = 0;
+    }
+
+    //------------------------------------------------------------------ band level normaliser
+    {
+        const double rms = std::sqrt (bandEnergy / (double) std::max (1, N * numIn));
+        double target = 1.0;
+
+        if (rms > 0.0)
+        {
+            const double level = 20.0 * std::log10 (rms);
+            if (level > levelFloorDb)
+                target = std::pow (10.0, juce::jlimit (0.0, levelMaxBoostDb, levelTargetDb - level) / 20.0);
+        }
+
+        const double tau = target > (double) levelGain ? levelRiseSeconds : levelFallSeconds;
+        const double coefficient = std::exp (-(double) N / (std::max (sr, 1.0) * tau));
+        const float newGain = (float) (target + ((double) levelGain - target) * coefficient);
+
+        for (int i = 0; i < N; ++i)
+        {
+            const float ramp = levelGain + (newGain - levelGain) * (float) (i + 1) / (float) N;
+            lanes[laneLevelGain][i] = ramp;
+
+            const float gain = lanes[laneDrive][i] * ramp;
+            for (int c = 0; c < numIn; ++c)
+                bandBuffer.getWritePointer (c)[i] = finiteOrZero (bandBuffer.getSample (c, i) * gain);
+        }
+
+        levelGain = newGain;
+    }
+
+    //------------------------------------------------------------------ harmonic generation
+    {
+        const float* character = lanes[laneCharacter];
+
+        if (currentOversamplingIndex == 0 || oversamplers[(size_t) currentOversamplingIndex] == nullptr)
+        {
+            for (int c = 0; c < numIn; ++c)
+            {
+                auto* data = bandBuffer.getWritePointer (c);
+                for (int i = 0; i < N; ++i)
+                    data[i] = velk::dsp::generateHarmonics (data[i], character[i]);
+            }
+        }
+        else
+        {
+            auto& os = *oversamplers[(size_t) currentOversamplingIndex];
+            const int factor = 1 << currentOversamplingIndex;
+
+            juce::dsp::AudioBlock<float> block (bandBuffer);
+            auto baseBlock = block.getSubBlock (0, (size_t) N);
+            auto upBlock = os.processSamplesUp (baseBlock);
+
+            for (size_t ch = 0; ch < upBlock.getNumChannels(); ++ch)
+            {
+                auto* data = upBlock.getChannelPointer (ch);
+                const int numUp = (int) upBlock.getNumSamples();
+                for (int k = 0; k < numUp; ++k)
+                    data[k] = velk::dsp::generateHarmonics (data[k], character[std::min (N - 1, k / factor)]);
+            }
+
+            os.processSamplesDown (baseBlock);
+        }
+
+        // The normaliser's gain only serves the shaping; take it back out of the
+        // harmonics (the drive stays in).
+        for (int c = 0; c < numIn; ++c)
+        {
+            auto* data = bandBuffer.getWritePointer (c);
+            for (int i = 0; i < N; ++i)
+                data[i] /= std::max (1.0f, lanes[laneLevelGain][i]);
+        }
+    }
+
+    //------------------------------------------------------------------ wet alignment
+    {
+        const int extra = std::max (0, reportedLatency - currentLatency);
+
+        for (int n = 0; n < N; ++n)
+        {
+            for (int c = 0; c < numIn; ++c)
+            {
+                auto* wetLine = wetDelayBuffer.getWritePointer (c);
+                auto* data = bandBuffer.getWritePointer (c);
+                wetLine[wetWritePosition] = data[n];
+                data[n] = wetLine[wrapBehind (wetWritePosition, extra, delayLength)];
+            }
+
+            if (++wetWritePosition >= delayLength)
+                wetWritePosition = 0;
+        }
+    }
+
+    //------------------------------------------------------------------ output
+    float peak = 0.0f;
+    const float channelScale = 1.0f / (float) std::max (1, numIn);
+
+    for (int n = 0; n < N; ++n)
+    {
+        const float p = powerSmoother.getNextValue();
+        const float a = lanes[laneAmount][n];
+        const float m = lanes[laneMix][n];
+        const float g = lanes[laneOutput][n];
+        const float fPost = lanes[lanePostCutoff][n];
+
+        float processedTap = 0.0f;
+        float harmonicsTap = 0.0f;
+
+        for (int c = 0; c < numIn; ++c)
+        {
+            auto& state = channelStates[(size_t) c];
+            const float d = alignedDryBuffer.getSample (c, n);
+
+            state.harmonicHighPass.setCutoffFrequency (fPost);
+            float h = state.dcBlocker.processSample (state.harmonicHighPass.processSample (0, bandBuffer.getSample (c, n)));
+            if (! std::isfinite (h))
+            {
+                state.harmonicHighPass.reset();
+                state.dcBlocker.reset();
+                h = 0.0f;
+            }
+
+            const float out = d + p * ((d + m * a * h) * g - d);
+            buffer.setSample (c, 0 + n, finiteOrZero (out));
+
+            processedTap += d + p * a * h;
+            harmonicsTap += p * a * h;
+            peak = std::max (peak, std::abs (a * h));
+        }
+
+        // A non-finite dry sample would poison a whole analyser frame; the display
+        // shows it as silence instead.
+        const bool ranFrame = processedAnalyser.pushSample (finiteOrZero (processedTap * channelScale));
+        harmonicsAnalyser.pushSample (finiteOrZero (harmonicsTap * channelScale));
+
+        if (ranFrame)
+        {
+            workingSnapshot.sampleRate = currentSampleRate;
+            publishSnapshot();
+        }
+    }
+
+    const float activity = juce::jlimit (0.0f, 1.0f, std::max (activityLevel.load() * activityDecay, peak * activityScale));
+    activityLevel.exchange (activity);
+}
+
+//==============================================================================
+void VelkExciterAudioProcessor::resetAnalysers()
+{
+    processedAnalyser.reset();
+    harmonicsAnalyser.reset();
+    workingSnapshot.clear (currentSampleRate);
+    publishSnapshot();
+}
+
+void VelkExciterAudioProcessor::publishSnapshot() noexcept
+{
+    int start1, size1, start2, size2;
+    snapshotFifo.prepareToWrite (1, start1, size1, start2, size2);
+
+    if (size1 + size2 < 1)
+        return; // the display is not keeping up: drop this one, never wait
+
+    snapshotSlots[(size_t) (size1 > 0 ? start1 : start2)] = workingSnapshot;
+    snapshotFifo.finishedWrite (1);
+}
+
+const VelkExciterAudioProcessor::SpectrumSnapshot& VelkExciterAudioProcessor::takeLatestSnapshot()
+{
+    const int ready = snapshotFifo.getNumReady();
+    if (ready == 0)
+        return displaySnapshot;
+
+    int start1, size1, start2, size2;
+    snapshotFifo.prepareToRead (ready, start1, size1, start2, size2);
+    const int newest = size2 > 0 ? start2 + size2 - 1 : start1 + size1 - 1;
+    displaySnapshot = snapshotSlots[(size_t) newest];
+    snapshotFifo.finishedRead (size1 + size2);
+    return displaySnapshot;
+}
+
+BandDisplayState VelkExciterAudioProcessor::getBandDisplayState() const
+{
+    BandDisplayState state;
+    state.maxHz = velk::dsp::bandMaxForSampleRate (currentSampleRate);
+
+    const auto band = velk::dsp::computeBandEdges (frequencyValue->load(), widthValue->load(), state.maxHz);
+    state.lowHz = band.lowHz;
+    state.highHz = band.highHz;
+    state.centreHz = band.centreHz;
+    state.powered = getPowerState();
+    state.activity = juce::jlimit (0.0f, 1.0f, activityLevel.load());
+    return state;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelkExciterAudioProcessor();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+// One undo step: the whole state before and after a user gesture. Undo and redo apply
+// a whole tree, so preset name, modified mark and editor size travel with the values.
+class VelkExciterAudioProcessor::FullStateUndoAction : public juce::UndoableAction
+{
+public:
+    FullStateUndoAction (VelkExciterAudioProcessor& p, juce::ValueTree before, juce::ValueTree after)
+        : processor (p), beforeState (std::move (before)), afterState (std::move (after))
+    {
+    }
+
+    bool perform() override;
+    bool undo() override;
+    int getSizeInUnits() override { return 1; }
+
+private:
+    void apply (const juce::ValueTree& state);
+
+    VelkExciterAudioProcessor& processor;
+    juce::ValueTree beforeState;
+    juce::ValueTree afterState;
+    bool firstPerform = true;
+};

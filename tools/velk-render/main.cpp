@@ -1,0 +1,1 @@
+int velkPlaceholder_main();

@@ -240,8 +240,11 @@ TEST (Chain, FirstBlockAfterPrepareHasNoRamps)
 
 TEST (Chain, PendingResetClearsTheChainBeforeTheNextBlock)
 {
+    // At 1x the wet line supplies the whole latency, so a cleared line gives exact zeros
+    // (the oversamplers' linear-phase filters would let a little pre-ringing through).
     TestRig rig;
     rig.set ("amount", 100.0f);
+    rig.set ("oversampling", 0.0f);
     rig.prepare (48000.0, 512, 2);
     const auto in = TestRig::sine (2, 4096, 4000.0, 48000.0, 0.5f);
     rig.run (in);
@@ -252,11 +255,10 @@ TEST (Chain, PendingResetClearsTheChainBeforeTheNextBlock)
 
     const auto out = rig.run (in);
     EXPECT_FALSE (rig.proc.isDspResetPending());
-    // Both delay lines start empty again: nothing comes out until the latency has passed
-    // (the shaper's curves are zero at zero only to float precision, hence the tolerance).
+    // Both delay lines start empty again: nothing comes out until the latency has passed.
     for (const auto& ch : out)
         for (int n = 0; n < rig.proc.getReportedLatency(); ++n)
-            ASSERT_NEAR (ch[(size_t) n], 0.0f, 1.0e-6f) << n;
+            ASSERT_EQ (ch[(size_t) n], 0.0f) << n;
     EXPECT_GT (rmsOf (out[0], (size_t) rig.proc.getReportedLatency()), 0.1f);
 }
 

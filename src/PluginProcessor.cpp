@@ -170,27 +170,28 @@ int VelkExciterAudioProcessor::readOversamplingChoice() const noexcept
     return juce::jlimit (0, 3, (int) std::lround (oversamplingValue->load()));
 }
 
+template <typename Apply>
+void VelkExciterAudioProcessor::forEachSmootherTarget (Apply&& apply) noexcept
+{
+    // One place for the mapping from parameter units to what the chain multiplies by.
+    apply (frequencySmoother, std::max (frequencyValue->load(), 20.0f));
+    apply (widthSmoother, juce::jlimit (0.25f, 5.0f, widthValue->load()));
+    apply (driveSmoother, juce::Decibels::decibelsToGain (driveValue->load()));
+    apply (amountSmoother, percentToUnit (amountValue->load()));
+    apply (characterSmoother, percentToUnit (characterValue->load()));
+    apply (mixSmoother, percentToUnit (mixValue->load()));
+    apply (outputSmoother, juce::Decibels::decibelsToGain (outputValue->load()));
+}
+
 void VelkExciterAudioProcessor::setSmootherTargetsFromParameters() noexcept
 {
-    frequencySmoother.setTargetValue (std::max (frequencyValue->load(), 20.0f));
-    widthSmoother.setTargetValue (juce::jlimit (0.25f, 5.0f, widthValue->load()));
-    driveSmoother.setTargetValue (juce::Decibels::decibelsToGain (driveValue->load()));
-    amountSmoother.setTargetValue (percentToUnit (amountValue->load()));
-    characterSmoother.setTargetValue (percentToUnit (characterValue->load()));
-    mixSmoother.setTargetValue (percentToUnit (mixValue->load()));
-    outputSmoother.setTargetValue (juce::Decibels::decibelsToGain (outputValue->load()));
+    forEachSmootherTarget ([] (auto& smoother, float target) { smoother.setTargetValue (target); });
     powerSmoother.setTargetValue (onOff (powerValue->load()));
 }
 
 void VelkExciterAudioProcessor::snapSmoothersToParameters() noexcept
 {
-    frequencySmoother.setCurrentAndTargetValue (std::max (frequencyValue->load(), 20.0f));
-    widthSmoother.setCurrentAndTargetValue (juce::jlimit (0.25f, 5.0f, widthValue->load()));
-    driveSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (driveValue->load()));
-    amountSmoother.setCurrentAndTargetValue (percentToUnit (amountValue->load()));
-    characterSmoother.setCurrentAndTargetValue (percentToUnit (characterValue->load()));
-    mixSmoother.setCurrentAndTargetValue (percentToUnit (mixValue->load()));
-    outputSmoother.setCurrentAndTargetValue (juce::Decibels::decibelsToGain (outputValue->load()));
+    forEachSmootherTarget ([] (auto& smoother, float target) { smoother.setCurrentAndTargetValue (target); });
 }
 
 void VelkExciterAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)

@@ -141,8 +141,10 @@ private:
     void publishSnapshot() noexcept;
     int readOversamplingChoice() const noexcept;
     void snapSmoothersToParameters() noexcept;
+    template <typename Apply> void forEachSmootherTarget (Apply&& apply) noexcept;
     void setSmootherTargetsFromParameters() noexcept;
     void writeParameter (const juce::String& parameterID, float plainValue);
+    void applyUndoStep (bool redo);
 
     // Raw parameter values, looked up once so the audio thread never searches by name.
     std::atomic<float>* powerValue = nullptr;

@@ -34,31 +34,23 @@ void VelkExciterAudioProcessor::commitUndoTransactionIfNeeded()
 bool VelkExciterAudioProcessor::canUndo() const { return undoManager.canUndo(); }
 bool VelkExciterAudioProcessor::canRedo() const { return undoManager.canRedo(); }
 
-void VelkExciterAudioProcessor::performUndo()
+void VelkExciterAudioProcessor::performUndo() { applyUndoStep (false); }
+void VelkExciterAudioProcessor::performRedo() { applyUndoStep (true); }
+
+void VelkExciterAudioProcessor::applyUndoStep (bool redo)
 {
-    if (! undoManager.canUndo() || undoRedoInProgress.exchange (true))
+    if (! (redo ? undoManager.canRedo() : undoManager.canUndo()) || undoRedoInProgress.exchange (true))
         return;
 
+    // Whatever gesture was still open is abandoned, not recorded.
     pendingUndoState = {};
     undoTransactionOpen = false;
 
     restoringState.store (true);
-    undoManager.undo();
-    restoringState.store (false);
-
-    undoRedoInProgress.store (false);
-}
-
-void VelkExciterAudioProcessor::performRedo()
-{
-    if (! undoManager.canRedo() || undoRedoInProgress.exchange (true))
-        return;
-
-    pendingUndoState = {};
-    undoTransactionOpen = false;
-
-    restoringState.store (true);
-    undoManager.redo();
+    if (redo)
+        undoManager.redo();
+    else
+        undoManager.undo();
     restoringState.store (false);
 
     undoRedoInProgress.store (false);

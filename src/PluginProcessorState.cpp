@@ -8,6 +8,7 @@ namespace
     const juce::Identifier uiSavedWindowWidth ("uiSavedWindowWidth");
     const juce::Identifier uiSavedWindowHeight ("uiSavedWindowHeight");
     const juce::Identifier uiSavedWindowSizeSet ("uiSavedWindowSizeSet");
+    const juce::Identifier valueProperty ("value");
 }
 
 juce::ValueTree VelkExciterAudioProcessor::createFullState()
@@ -41,8 +42,15 @@ void VelkExciterAudioProcessor::restoreFullState (const juce::ValueTree& state, 
     const double width = state.getProperty (uiSavedWindowWidth, (double) savedWindowWidth.load());
     const double height = state.getProperty (uiSavedWindowHeight, (double) savedWindowHeight.load());
 
+    // A damaged project or preset may carry "nan" or "inf" as a value; the framework would
+    // store it as is and the chain would go silent. Such a parameter takes its default.
+    auto copy = state.createCopy();
+    for (auto child : copy)
+        if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child.getProperty (valueProperty)))
+            child.removeProperty (valueProperty, nullptr);
+
     restoringState.store (true);
-    parameters.replaceState (state.createCopy());
+    parameters.replaceState (copy);
     restoringState.store (false);
 
     if (applyPresetInfo)

@@ -175,3 +175,14 @@ TEST_F (HostState, EmptyPresetNameMeansNoPreset)
     proc->setParamValue ("width", 2.0f);
     EXPECT_EQ (proc->getCurrentPresetDisplayName(), "Presets *");
 }
+
+TEST_F (HostState, NonFiniteValuesInABlobNeverReachTheParameters)
+{
+    const auto blob = blobFromXml ("<PARAMETERS><PARAM id=\"frequency\" value=\"nan\"/><PARAM id=\"drive\" value=\"inf\"/>"
+                                   "<PARAM id=\"output\" value=\"-inf\"/><PARAM id=\"width\" value=\"3\"/></PARAMETERS>");
+    proc->setStateInformation (blob.getData(), (int) blob.getSize());
+    for (auto* id : { "frequency", "drive", "output", "width" })
+        EXPECT_TRUE (std::isfinite (value (id))) << id;
+    EXPECT_FLOAT_EQ (value ("frequency"), 5000.0f); // damaged values fall back to the default
+    EXPECT_FLOAT_EQ (value ("width"), 3.0f);
+}

@@ -45,7 +45,7 @@ namespace
         out << "Usage:\n"
                "  velk-wavgen --out FILE.wav [options]      write a test signal\n"
                "  velk-wavgen --info FILE.wav               describe a WAV file on one line\n"
-               "  velk-wavgen --compare A.wav B.wav [--tolerance X]\n"
+               "  velk-wavgen --compare A.wav B.wav [--tolerance X] [--shift N]\n"
                "                                            compare two WAV files sample by sample\n"
                "\n"
                "Options for writing:\n"
@@ -54,18 +54,22 @@ namespace
                "  --seconds S        length in seconds (default 1)\n"
                "  --samples N        length in sample frames (instead of --seconds)\n"
                "  --bits B           8, 16, 24, 32i (integer), 32f or 64f (float) (default 24)\n"
-               "  --signal KIND      sine, noise, mix (sine plus noise) or silence (default sine)\n"
+               "  --signal KIND      sine, noise, mix or silence (default sine)\n"
                "  --freq HZ          sine frequency (default 440)\n"
                "  --level DBFS       peak level (default -6)\n"
                "  --seed N           noise seed (default 1)\n"
                "\n"
-               "Channel c of a sine is shifted by c quarter periods and every channel gets its\n"
+               "mix is the tone at --freq, a second tone 8.5 times higher (left out when that\n"
+               "would be above 0.45 times the rate) and a little noise.\n"
+               "Channel c of a tone is shifted by c quarter periods and every channel gets its\n"
                "own noise, so the channels of a multichannel file always differ.\n"
                "\n"
                "--info prints channels, rate, frames, encoding, bits, peak and RMS in dBFS.\n"
                "--compare needs equal channel count, rate and length, and every sample pair\n"
                "within the tolerance (default 0); it exits 0 when the files match, 1 when they\n"
-               "differ. Any error exits 2.\n";
+               "differ. With --shift N, B is taken to be A delayed by N frames: B's frame n+N\n"
+               "is compared with A's frame n, and B's first N frames are not compared.\n"
+               "Any error exits 2.\n";
     }
 
     double parseNumber (std::string_view option, std::string_view text)
@@ -182,8 +186,16 @@ namespace
             fail ("--freq must be above 0");
 
         const double amplitude = std::pow (10.0, o.levelDb / 20.0);
-        const double sineGain = noise && sine ? 0.8 * amplitude : amplitude;
-        const double noiseGain = noise && sine ? 0.2 * amplitude : amplitude;
+        const bool mix = sine && noise;
+
+        // The upper tone is not a harmonic of the lower one, so an exciter's harmonics of
+        // either stay apart from the other in a spectrum.
+        const double upperFrequency = 8.5 * o.frequency;
+        const bool upperTone = mix && upperFrequency < 0.45 * o.rate;
+
+        const double sineGain = mix ? (upperTone ? 0.55 : 0.8) * amplitude : amplitude;
+        const double upperGain = upperTone ? 0.3 * amplitude : 0.0;
+        const double noiseGain = mix ? (upperTone ? 0.15 : 0.2) * amplitude : amplitude;
 
         std::ofstream out (o.path, std::ios::binary | std::ios::trunc);
         if (! out)
@@ -207,6 +219,7 @@ namespace
 
         std::mt19937 random (o.seed);
         const double omega = 2.0 * pi * o.frequency / o.rate;
+        const double upperOmega = 2.0 * pi * upperFrequency / o.rate;
 
         for (long long n = 0; n < frames; ++n)
         {
@@ -215,6 +228,8 @@ namespace
                 double x = 0.0;
                 if (sine)
                     x += sineGain * std::sin (omega * (double) n + 0.5 * pi * c);
+                if (upperTone)
+                    x += upperGain * std::sin (upperOmega * (double) n + 0.5 * pi * c);
                 if (noise)
                     x += noiseGain * ((double) random() / 2147483648.0 - 1.0);
                 encodeSample (bytes, x, o.format);
@@ -261,6 +276,14 @@ namespace
 
             in.open (path, std::ios::binary);
             in.seekg ((std::streamoff) info.dataOffset);
+            if (! in)
+                fail ("cannot read '" + path + "'");
+        }
+
+        void skip (std::uint64_t frames)
+        {
+            framesRead = std::min (info.frames(), framesRead + frames);
+            in.seekg ((std::streamoff) (info.dataOffset + framesRead * (std::uint64_t) info.blockAlign));
             if (! in)
                 fail ("cannot read '" + path + "'");
         }
@@ -338,7 +361,7 @@ namespace
                   << " rms_dbfs=" << formatDb (count > 0 ? std::sqrt (sumSquares / (double) count) : 0.0) << '\n';
     }
 
-    int compare (const std::string& pathA, const std::string& pathB, double tolerance)
+    int compare (const std::string& pathA, const std::string& pathB, double tolerance, std::uint64_t shift)
     {
         Reader a (pathA), b (pathB);
 
@@ -349,15 +372,22 @@ namespace
             return 1;
         }
 
+        if (shift > a.info.frames())
+            fail ("--shift is longer than the files");
+
+        b.skip (shift);
+        const std::uint64_t framesToCompare = a.info.frames() - shift;
+
         std::vector<double> sa, sb;
         double worst = 0.0;
         std::uint64_t worstFrame = 0, frame = 0;
         int worstChannel = 0;
 
-        while (true)
+        while (frame < framesToCompare)
         {
-            const auto na = a.read (sa, readChunkFrames);
-            b.read (sb, readChunkFrames);
+            const auto wanted = (std::size_t) std::min<std::uint64_t> (readChunkFrames, framesToCompare - frame);
+            const auto na = a.read (sa, wanted);
+            b.read (sb, wanted);
             if (na == 0)
                 break;
 
@@ -378,7 +408,8 @@ namespace
 
         const bool match = worst <= tolerance;
         std::cout << (match ? "match" : "differ") << ": max difference " << worst << " (" << formatDb (worst)
-                  << " dBFS) at frame " << worstFrame << " channel " << worstChannel << ", tolerance " << tolerance << '\n';
+                  << " dBFS) at frame " << worstFrame << " channel " << worstChannel << " of " << framesToCompare
+                  << " compared, tolerance " << tolerance << '\n';
         return match ? 0 : 1;
     }
 
@@ -405,12 +436,24 @@ namespace
 
         if (args[0] == "--compare")
         {
-            if (args.size() != 3 && ! (args.size() == 5 && args[3] == "--tolerance"))
-                fail ("usage: --compare A.wav B.wav [--tolerance X]");
-            const double tolerance = args.size() == 5 ? parseNumber ("--tolerance", args[4]) : 0.0;
+            if (args.size() < 3 || args.size() % 2 == 0)
+                fail ("usage: --compare A.wav B.wav [--tolerance X] [--shift N]");
+
+            double tolerance = 0.0;
+            std::uint64_t shift = 0;
+            for (std::size_t i = 3; i < args.size(); i += 2)
+            {
+                if (args[i] == "--tolerance")
+                    tolerance = parseNumber (args[i], args[i + 1]);
+                else if (args[i] == "--shift")
+                    shift = (std::uint64_t) parseInteger (args[i], args[i + 1], 0, std::numeric_limits<std::uint32_t>::max());
+                else
+                    fail ("unknown --compare option '" + std::string (args[i]) + "'");
+            }
+
             if (tolerance < 0.0)
                 fail ("--tolerance must not be negative");
-            return compare (std::string (args[1]), std::string (args[2]), tolerance);
+            return compare (std::string (args[1]), std::string (args[2]), tolerance, shift);
         }
 
         GenerateOptions o;

@@ -67,8 +67,18 @@ namespace velk::render
               [] (Options& o, const std::string&) { o.summary = true; } },
             { "no-progress", 0, "", "never show the progress bar",
               [] (Options& o, const std::string&) { o.progress = false; } },
+            { "preset", 0, "NAME", "apply a factory preset (before any --set)",
+              [] (Options& o, const std::string& v) { o.factoryPreset = v; } },
+            { "preset-file", 0, "PATH", "load a user preset file (before any --set)",
+              [] (Options& o, const std::string& v) { setPath (o.presetFilePath, "preset file", v); } },
+            { "state-in", 0, "FILE", "apply a host state blob before rendering",
+              [] (Options& o, const std::string& v) { setPath (o.stateInPath, "state input", v); } },
+            { "state-out", 0, "FILE", "write the host state blob after rendering",
+              [] (Options& o, const std::string& v) { setPath (o.stateOutPath, "state output", v); } },
             { "list-params", 0, "", "list parameter IDs, ranges and defaults; exit",
               [] (Options& o, const std::string&) { o.action = Action::listParameters; } },
+            { "list-presets", 0, "", "list the factory presets and the stored user presets; exit",
+              [] (Options& o, const std::string&) { o.action = Action::listPresets; } },
             { "help", 'h', "", "show this help and exit",
               [] (Options& o, const std::string&) { o.action = Action::help; } },
         };
@@ -166,7 +176,7 @@ namespace velk::render
         if (o.action != Action::render)
         {
             if (! positional.empty() || ! o.inputPath.empty() || ! o.outputPath.empty())
-                throw UsageError ("--list-params takes no files");
+                throw UsageError (std::string (o.action == Action::listPresets ? "--list-presets" : "--list-params") + " takes no files");
             return o;
         }
 
@@ -194,7 +204,7 @@ namespace velk::render
     {
         out << "Usage: velk-render [options] INPUT.wav OUTPUT.wav\n"
                "       velk-render [options] -i INPUT.wav -o OUTPUT.wav\n"
-               "       velk-render --list-params\n"
+               "       velk-render --list-params | --list-presets\n"
                "\n"
                "Runs a WAV file through the Velk Vevudov exciter the way a host plays it: at the\n"
                "file's sample rate, in blocks of the host block size (the last one shorter), with\n"

@@ -11,7 +11,8 @@ namespace velk::render
     {
         render,
         help,
-        listParameters
+        listParameters,
+        listPresets
     };
 
     // One --set, as typed; it is checked against the processor's parameters later,
@@ -35,6 +36,12 @@ namespace velk::render
         bool trimLatency = false;
         bool summary = false;
         bool progress = true;
+
+        // Applied in this order before the --set values: state blob, factory preset, preset file.
+        std::string stateInPath;
+        std::string factoryPreset;
+        std::string presetFilePath;
+        std::string stateOutPath; // written after the render
     };
 
     // Throws UsageError. Stops at -h/--help, so that help works whatever else is typed.

@@ -284,5 +284,63 @@ else
     fail "replacing an existing output" "exit $rc"
 fi
 
+# Presets and host state. User presets are looked up under XDG_DATA_HOME, kept in scratch.
+export XDG_DATA_HOME="$PWD/xdg"
+presets="$XDG_DATA_HOME/OdrinAudio/Velk Vevudov/version_1.1.0/Presets"
+mkdir -p "$presets"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<PARAMETERS><PARAM id="frequency" value="1234"/><PARAM id="width" value="2.5"/></PARAMETERS>\n' > "$presets/Mine.xml"
+
+rc=0; "$RENDER" --list-presets > out.txt 2>&1 || rc=$?
+if [ "$rc" -eq 0 ] && grep -qx "  Drum Snap" out.txt && grep -q "^  Mine " out.txt && [ "$(grep -c '^  ' out.txt)" -eq 14 ]; then
+    pass "--list-presets lists the thirteen factory presets and the stored user preset"
+else
+    fail "--list-presets" "exit $rc: $(head -c 300 out.txt)"
+fi
+
+params() { sed -n 's/^parameters: *//p' out.txt; }
+
+render --summary --preset "Drum Snap" --set mix=50 --state-out state.bin stereo24.wav out-preset.wav
+p=$(params)
+if [ "$rc" -eq 0 ] && [[ "$p" == *"frequency=3300 width=1.1 drive=12.5"* ]] && [[ "$p" == *"mix=50 "* ]] && [ -s state.bin ]; then
+    pass "--preset applies a factory preset, --set wins over it, --state-out writes the state"
+else
+    fail "--preset/--state-out" "exit $rc: $p"
+fi
+
+render --summary --state-in state.bin stereo24.wav out-state.wav
+if [ "$rc" -eq 0 ] && [[ "$(params)" == *"frequency=3300 width=1.1 drive=12.5 amount=55 character=60 mix=50 "* ]] \
+   && "$WAVGEN" --compare out-preset.wav out-state.wav --tolerance 0 > /dev/null; then
+    pass "--state-in restores what --state-out saved, and renders the same samples"
+else
+    fail "--state-in" "exit $rc: $(params)"
+fi
+
+render --summary --preset-file "$presets/Mine.xml" stereo24.wav out-file.wav
+if [ "$rc" -eq 0 ] && [[ "$(params)" == *"frequency=1234 width=2.5 drive=6 "* ]]; then
+    pass "--preset-file loads a user preset file (missing values take their defaults)"
+else
+    fail "--preset-file" "exit $rc: $(params)"
+fi
+
+printf 'VC2!\x05\x00\x00\x00<a/' > damaged.bin
+: > empty-preset.xml
+printf 'not xml at all' > words.xml
+expect_error "unknown factory preset lists the valid names" "Subtle Detail, Vocal Air" -- --preset "drum snap" stereo24.wav bad-out.wav
+expect_error "state file that is not a blob" "not a Velk Vevudov state blob" -- --state-in mono16.wav stereo24.wav bad-out.wav
+expect_error "damaged state blob" "damaged" -- --state-in damaged.bin stereo24.wav bad-out.wav
+expect_error "missing state file" "does not exist" -- --state-in nowhere.bin stereo24.wav bad-out.wav
+expect_error "empty preset file" "not a readable XML preset" -- --preset-file empty-preset.xml stereo24.wav bad-out.wav
+expect_error "preset file that is not XML" "not a readable XML preset" -- --preset-file words.xml stereo24.wav bad-out.wav
+expect_error "missing preset file" "does not exist" -- --preset-file nowhere.xml stereo24.wav bad-out.wav
+expect_error "--state-out onto the input" "would overwrite" -- --state-out stereo24.wav stereo24.wav bad-out.wav
+if [ ! -e state-not-written.bin ]; then
+    render --preset nope --state-out state-not-written.bin stereo24.wav bad-out.wav
+    if [ "$rc" -ne 0 ] && [ ! -e state-not-written.bin ] && [ ! -e bad-out.wav ]; then
+        pass "a refused run writes no state file"
+    else
+        fail "state file after a refused run" "exit $rc"
+    fi
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

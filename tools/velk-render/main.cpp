@@ -6,6 +6,7 @@
 #include "OutputFile.h"
 #include "ParameterSettings.h"
 #include "PluginProcessor.h"
+#include "PresetsAndState.h"
 #include "Render.h"
 #include "WavProbe.h"
 
@@ -202,12 +203,20 @@ namespace velk::render
                 return 0;
             }
 
+            if (options.action == Action::listPresets)
+            {
+                printPresetList (*processor, std::cout);
+                return 0;
+            }
+
             // Everything that can be refused is checked before the output is created.
             const auto settings = resolveSettings (*processor, options.settings);
             auto input = openInput (options.inputPath);
             checkOutputPath (options.inputPath, options.outputPath);
+            checkStateOutPath (options);
 
             const double sampleRate = (double) input.info.sampleRate;
+            applyPresetsAndState (*processor, options);
             applySettings (*processor, settings);
             prepareProcessor (*processor, input.info.channels, sampleRate, options.blockSize);
 
@@ -224,6 +233,9 @@ namespace velk::render
             writer.reset();
             verifyWrittenFile (output.temporaryPath(), input, result.writtenFrames);
             output.commit();
+
+            if (! options.stateOutPath.empty())
+                writeState (*processor, options.stateOutPath);
 
             if (options.summary)
                 printSummary (std::cout, options, input, *processor, result);

@@ -496,7 +496,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
             }
 
             const float out = d + p * ((d + m * a * h) * g - d);
-            buffer.setSample (c, 0 + n, finiteOrZero (out));
+            buffer.setSample (c, n, finiteOrZero (out));
 
             processedTap += d + p * a * h;
             harmonicsTap += p * a * h;

@@ -1,6 +1,7 @@
 #include "PresetsAndState.h"
 
 #include "Errors.h"
+#include "Paths.h"
 #include "PluginProcessor.h"
 
 #include <ostream>
@@ -9,14 +10,9 @@ namespace velk::render
 {
     namespace
     {
-        juce::File fileFor (const std::string& path)
-        {
-            return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
-        }
-
         juce::MemoryBlock readStateBlob (const std::string& path)
         {
-            const auto file = fileFor (path);
+            const auto file = toJuceFile (path);
             if (! file.existsAsFile())
                 throw RenderError ("state file '" + path + "' does not exist");
 
@@ -35,7 +31,7 @@ namespace velk::render
 
         juce::ValueTree readPresetFile (const std::string& path)
         {
-            const auto file = fileFor (path);
+            const auto file = toJuceFile (path);
             if (! file.existsAsFile())
                 throw RenderError ("preset file '" + path + "' does not exist");
 
@@ -74,7 +70,7 @@ namespace velk::render
         if (presetTree.isValid())
         {
             processor.restoreFullState (presetTree, false);
-            processor.setCurrentPresetInfo (fileFor (options.presetFilePath).getFileNameWithoutExtension(), true, false);
+            processor.setCurrentPresetInfo (toJuceFile (options.presetFilePath).getFileNameWithoutExtension(), true, false);
         }
     }
 
@@ -83,9 +79,9 @@ namespace velk::render
         if (options.stateOutPath.empty())
             return;
 
-        const auto target = fileFor (options.stateOutPath);
+        const auto target = toJuceFile (options.stateOutPath);
         for (const auto* other : { &options.inputPath, &options.outputPath, &options.stateInPath, &options.presetFilePath })
-            if (! other->empty() && fileFor (*other) == target)
+            if (! other->empty() && toJuceFile (*other) == target)
                 throw UsageError ("--state-out '" + options.stateOutPath + "' would overwrite '" + *other + "'");
 
         if (target.isDirectory())
@@ -99,7 +95,7 @@ namespace velk::render
         juce::MemoryBlock blob;
         processor.getStateInformation (blob);
         // replaceWithData writes a temporary file and moves it over the target.
-        if (blob.isEmpty() || ! fileFor (path).replaceWithData (blob.getData(), blob.getSize()))
+        if (blob.isEmpty() || ! toJuceFile (path).replaceWithData (blob.getData(), blob.getSize()))
             throw RenderError ("cannot write state output '" + path + "'");
     }
 

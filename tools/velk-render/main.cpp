@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "OutputFile.h"
 #include "ParameterSettings.h"
+#include "Paths.h"
 #include "PluginProcessor.h"
 #include "PresetsAndState.h"
 #include "Render.h"
@@ -34,11 +35,6 @@ namespace velk::render
 
             double seconds() const { return (double) info.frames() / (double) info.sampleRate; }
         };
-
-        juce::File toJuceFile (const std::string& path)
-        {
-            return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
-        }
 
         InputFile openInput (const std::string& path)
         {

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 
 #include "dsp/BandMath.h"
 #include "dsp/HarmonicGenerator.h"
@@ -131,7 +132,7 @@ void VelkExciterAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* VelkExciterAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelkExciterAudioProcessorEditor (*this);
 }
 
 bool VelkExciterAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

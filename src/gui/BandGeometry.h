@@ -1,0 +1,241 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// The maths behind the band display, kept free of any component so it can be checked on
+// its own: the log-frequency axis, the dB axis, the hit zones of the band and what a drag
+// does to Frequency and Width.
+namespace velk::gui::band
+{
+
+constexpr float axisLowHz = 20.0f;
+constexpr float floorDb = -96.0f;
+constexpr float ceilingDb = 12.0f;
+
+// Header strip on top (the oversampling buttons sit over it), margins round the plot.
+inline juce::Rectangle<float> plotInside (juce::Rectangle<float> area) noexcept
+{
+    const float header = std::min (area.getHeight(), 0.2f * area.getHeight());
+    const float marginX = 0.042f * area.getWidth();
+    const float marginY = 0.07f * (area.getHeight() - header);
+    return { area.getX() + marginX,
+             area.getY() + header + marginY,
+             std::max (0.0f, area.getWidth() - 2.0f * marginX),
+             std::max (0.0f, area.getHeight() - header - 2.0f * marginY) };
+}
+
+// The drawn panel, inset a little from the component's edges.
+inline juce::Rectangle<float> panelArea (float width, float height) noexcept
+{
+    const float insetX = 0.012f * width;
+    const float insetY = 0.05f * height;
+    return { insetX, insetY, std::max (0.0f, width - 2.0f * insetX), std::max (0.0f, height - 2.0f * insetY) };
+}
+
+inline juce::Rectangle<float> drawnPlot (float width, float height) noexcept
+{
+    return plotInside (panelArea (width, height));
+}
+
+// The mouse works on the layout of the whole component, without the panel inset, so the
+// grab zones reach slightly past what is drawn.
+inline juce::Rectangle<float> interactionPlot (float width, float height) noexcept
+{
+    return plotInside ({ 0.0f, 0.0f, width, height });
+}
+
+// Top of the drawn axis: kept below the snapshot's Nyquist, where the analyser has
+// nothing meaningful to show, and never above where the band itself may go.
+inline float drawnAxisTopHz (double snapshotSampleRate, float maxHz) noexcept
+{
+    const float byRate = snapshotSampleRate > 0.0 ? (float) (0.48 * snapshotSampleRate) : maxHz;
+    return std::max (40.0f, std::min (byRate, maxHz));
+}
+
+// The drag axis follows the band's own limit only, whatever the analyser's rate.
+inline float interactionAxisTopHz (float maxHz) noexcept
+{
+    return std::max (maxHz, 40.0f);
+}
+
+inline float xForHz (juce::Rectangle<float> plot, float hz, float topHz) noexcept
+{
+    return plot.getX() + plot.getWidth() * std::log (hz / axisLowHz) / std::log (topHz / axisLowHz);
+}
+
+// Edges and centre pinned to the axis, so a handle never leaves the plot horizontally.
+inline float clampedXForHz (juce::Rectangle<float> plot, float hz, float topHz) noexcept
+{
+    return xForHz (plot, hz < axisLowHz ? axisLowHz : std::min (topHz, hz), topHz);
+}
+
+// -96 dB rests a little above the bottom and +12 dB a little below the top, so the
+// curve never sits on the plot's border.
+inline float yForDb (juce::Rectangle<float> plot, float db) noexcept
+{
+    const float n = db < floorDb ? 0.0f : (db > ceilingDb ? 1.0f : (db - floorDb) / (ceilingDb - floorDb));
+    return plot.getBottom() - plot.getHeight() * (0.08f + 0.84f * n);
+}
+
+// Inverse of the axis for a pointer x, pinned to the plot.
+inline float hzForX (juce::Rectangle<float> plot, float x, float topHz) noexcept
+{
+    const float inside = std::clamp (x, plot.getX(), plot.getRight());
+    const float t = std::clamp ((inside - plot.getX()) / std::max (plot.getWidth(), 1.0f), 0.0f, 1.0f);
+    return axisLowHz * std::pow (topHz / axisLowHz, t);
+}
+
+inline juce::String frequencyLabel (float hz)
+{
+    if (hz < 1000.0f)
+        return juce::String ((int) std::round (hz));
+
+    const float k = hz / 1000.0f;
+    if (std::abs (k - std::round (k)) < 0.01f)
+        return juce::String ((int) std::round (k)) + "k";
+
+    return juce::String (k, 1) + "k";
+}
+
+//==============================================================================
+// Where the band's grab zones lie for one band state, in component coordinates.
+struct HitZones
+{
+    juce::Rectangle<float> plot;
+    float lowX = 0.0f, highX = 0.0f, centreX = 0.0f;
+    float reach = 14.0f; // half the width of an edge's zone
+
+    static HitZones forBand (float width, float height, float lowHz, float highHz, float centreHz, float maxHz) noexcept
+    {
+        HitZones z;
+        z.plot = interactionPlot (width, height);
+        const float top = interactionAxisTopHz (maxHz);
+        z.lowX = clampedXForHz (z.plot, lowHz, top);
+        z.highX = clampedXForHz (z.plot, highHz, top);
+        z.centreX = clampedXForHz (z.plot, centreHz, top);
+        // Edges are thin on screen; a generous zone makes them easy to catch.
+        z.reach = std::max (0.016f * z.plot.getWidth(), 14.0f);
+        return z;
+    }
+
+    // Left and top borders belong to the zone, right and bottom ones do not.
+    bool inEdgeZone (float edgeX, juce::Point<float> p) const noexcept
+    {
+        const float dy = 0.4f * reach;
+        return p.x >= edgeX - reach && p.x < edgeX + reach
+            && p.y >= plot.getY() - dy && p.y < plot.getBottom() + dy;
+    }
+
+    // 0 none, 1 lower edge, 2 upper edge. On a narrow band the zones overlap and the nearer
+    // edge wins; an exact tie goes to the lower edge.
+    int edgeAt (juce::Point<float> p) const noexcept
+    {
+        const bool low = inEdgeZone (lowX, p);
+        const bool high = inEdgeZone (highX, p);
+
+        if (low && high)
+            return std::abs (p.x - highX) < std::abs (p.x - lowX) ? 2 : 1;
+
+        return high ? 2 : (low ? 1 : 0);
+    }
+
+    bool inBody (juce::Point<float> p) const noexcept
+    {
+        return lowX <= p.x && p.x <= highX && plot.getY() <= p.y && p.y <= plot.getBottom();
+    }
+
+    // The hand also shows below the plot, over the frequency labels, where a press does
+    // nothing; only the header strip above is excluded.
+    bool overBand (juce::Point<float> p) const noexcept
+    {
+        return lowX <= p.x && p.x <= highX && p.y >= plot.getY();
+    }
+};
+
+//==============================================================================
+struct BandParameters
+{
+    float frequencyHz;
+    float widthOctaves;
+};
+
+// Dragging the body moves the centre only: the width in octaves is kept.
+inline float movedCentreHz (juce::Rectangle<float> plot, float centreX, float maxHz) noexcept
+{
+    return std::clamp (hzForX (plot, centreX, interactionAxisTopHz (maxHz)), axisLowHz, std::max (axisLowHz, maxHz));
+}
+
+// Dragging one edge keeps the other where it was at the press. The edges may not cross:
+// they stay at least 1 % apart before Width's own range applies.
+inline BandParameters draggedEdge (float lowHz, float highHz, float maxHz, int edge, float pointerHz) noexcept
+{
+    const float top = interactionAxisTopHz (maxHz);
+    float lo = lowHz;
+    float hi = highHz;
+
+    if (edge == 2)
+        hi = std::max (1.01f * lo, std::min (top, pointerHz));
+    else if (edge == 1)
+        lo = pointerHz < axisLowHz ? axisLowHz : std::min (hi / 1.01f, pointerHz);
+
+    const float frequency = std::clamp (std::sqrt (lo * hi), axisLowHz, std::max (axisLowHz, maxHz));
+    const float octaves = std::log2 (std::max (1.0001f, hi / std::max (lo, axisLowHz)));
+    return { frequency, std::clamp (octaves, 0.25f, 5.0f) };
+}
+
+//==============================================================================
+// Linear interpolation into a 4096-bin spectrum at frequency hz. The top bin is mapped
+// to Nyquist, which stretches the spectrum by one bin in 4096: invisible on this axis.
+inline float spectrumLevelAt (const float* bins, int numBins, double sampleRate, float hz) noexcept
+{
+    if (sampleRate <= 0.0)
+        return floorDb;
+
+    const double nyquist = 0.5 * sampleRate;
+    const double f = hz < 0.0f ? 0.0 : std::min (nyquist, (double) hz);
+    const double pos = f / (nyquist > 1.0 ? nyquist : 1.0) * (double) (numBins - 1);
+    const int k = std::clamp ((int) std::floor (pos), 0, numBins - 1);
+    const int k1 = std::min (k, numBins - 2) + 1;
+    const float value = (float) (bins[k] + (pos - k) * (bins[k1] - bins[k]));
+    return std::isfinite (value) ? value : floorDb;
+}
+
+// How thick the red glow round the curve is at each point, 0..1. The glow follows the
+// shape of the harmonic spectrum relative to its own peak (24 dB of range), and its
+// overall strength follows how loud that peak is, from nothing at -86 dB to full at -32.
+inline std::vector<float> glowWidths (const std::vector<float>& harmonicsDb)
+{
+    const int n = (int) harmonicsDb.size();
+    std::vector<float> widths ((size_t) n, 0.0f);
+    if (n == 0)
+        return widths;
+
+    static constexpr float kernel[] = { 0.08f, 0.22f, 0.40f, 0.22f, 0.08f };
+    std::vector<float> smoothed ((size_t) n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        float sum = 0.0f;
+        for (int j = -2; j <= 2; ++j)
+            sum += kernel[j + 2] * harmonicsDb[(size_t) std::clamp (i + j, 0, n - 1)];
+        smoothed[(size_t) i] = sum;
+    }
+
+    const float peak = std::max (floorDb, *std::max_element (smoothed.begin(), smoothed.end()));
+    const float presence = std::pow (std::clamp ((peak + 86.0f) / 54.0f, 0.0f, 1.0f), 0.58f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float r = std::clamp ((smoothed[(size_t) i] - peak + 24.0f) / 24.0f, 0.0f, 1.0f);
+        const float w = presence * std::pow (r, 1.12f);
+        widths[(size_t) i] = w < 0.008f ? 0.0f : w;
+    }
+
+    return widths;
+}
+
+} // namespace velk::gui::band

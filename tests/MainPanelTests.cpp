@@ -1,26 +1,12 @@
 #include "GuiHelpers.h"
-#include "PresetFixture.h"
+#include "PanelFixture.h"
 #include "gui/DialLookAndFeel.h"
 #include "gui/VelkExciterGUI.h"
 
-class MainPanel : public PresetFixture
+class MainPanel : public PanelFixture
 {
 protected:
-    void SetUp() override
-    {
-        PresetFixture::SetUp();
-        panel = std::make_unique<VelkExciterGUI> (*proc);
-        panel->setSize (1121, 626);
-    }
-    void TearDown() override
-    {
-        panel.reset();
-        PresetFixture::TearDown();
-    }
-
     static bool powered (juce::Component& c) { return velk::gui::isPowered (c); }
-
-    std::unique_ptr<VelkExciterGUI> panel;
 };
 
 TEST_F (MainPanel, DialsAreEqualSquaresSideBySideAcrossTheWidth)

@@ -1,4 +1,4 @@
-#include "PresetFixture.h"
+#include "PanelFixture.h"
 #include "gui/ValueText.h"
 #include "gui/VelkExciterGUI.h"
 
@@ -37,21 +37,9 @@ TEST (ValueText, TypedTexts)
 }
 
 //==============================================================================
-class ValueLabels : public PresetFixture
+class ValueLabels : public PanelFixture
 {
 protected:
-    void SetUp() override
-    {
-        PresetFixture::SetUp();
-        panel = std::make_unique<VelkExciterGUI> (*proc);
-        panel->setSize (1121, 626);
-    }
-    void TearDown() override
-    {
-        panel.reset();
-        PresetFixture::TearDown();
-    }
-
     // Types text into a dial's label and commits it, as Return would.
     void type (int column, const juce::String& text)
     {
@@ -59,8 +47,6 @@ protected:
         label.setText (text, juce::dontSendNotification);
         label.textWasEdited();
     }
-
-    std::unique_ptr<VelkExciterGUI> panel;
 };
 
 TEST_F (ValueLabels, TypedValuesAreClampedAppliedAndShownInCanonicalForm)

@@ -1,5 +1,7 @@
 #include "gui/DialLookAndFeel.h"
 
+#include "gui/SliderValueLabel.h"
+
 namespace velk::gui
 {
     const juce::Identifier poweredProperty ("velkPowered");
@@ -113,13 +115,6 @@ juce::Label* DialLookAndFeel::createSliderTextBox (juce::Slider& slider)
     auto* label = LookAndFeel_V4::createSliderTextBox (slider);
     label->setJustificationType (juce::Justification::centred);
     label->setEditable (true, true, false);
-    label->setColour (juce::Label::backgroundColourId, juce::Colour (0xDA0B1016));
-    label->setColour (juce::Label::outlineColourId, juce::Colour (0x1EFFFFFF));
-    label->setColour (juce::Label::textColourId, juce::Colour (0xE0EFF5FA));
-    label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xE40B1016));
-    label->setColour (juce::TextEditor::outlineColourId, juce::Colour (0x2CFFFFFF));
-    label->setColour (juce::TextEditor::textColourId, juce::Colour (0xECEFF5FA));
-    label->setColour (juce::TextEditor::highlightColourId, juce::Colour (0x786ECCFF));
-    label->setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xFFFFFFFF));
+    velk::gui::SliderValueLabel::applyColours (*label);
     return label;
 }

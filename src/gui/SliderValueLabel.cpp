@@ -15,17 +15,22 @@ SliderValueLabel::SliderValueLabel (VelkExciterAudioProcessor& p, juce::Slider& 
     setEditable (true, true, false);
     setInterceptsMouseClicks (true, false);
 
-    setColour (juce::Label::backgroundColourId, juce::Colour (0xDA0B1016));
-    setColour (juce::Label::outlineColourId, juce::Colour (0x1EFFFFFF));
-    setColour (juce::Label::textColourId, textColour);
-    setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xE40B1016));
-    setColour (juce::TextEditor::outlineColourId, juce::Colour (0x2CFFFFFF));
-    setColour (juce::TextEditor::textColourId, juce::Colour (0xECEFF5FA));
-    setColour (juce::TextEditor::highlightColourId, juce::Colour (0x786ECCFF));
-    setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xFFFFFFFF));
+    applyColours (*this);
 
     refreshMetrics();
     setText (formattedSliderText(), juce::dontSendNotification);
+}
+
+void SliderValueLabel::applyColours (juce::Label& label)
+{
+    label.setColour (juce::Label::backgroundColourId, juce::Colour (0xDA0B1016));
+    label.setColour (juce::Label::outlineColourId, juce::Colour (0x1EFFFFFF));
+    label.setColour (juce::Label::textColourId, textColour);
+    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xE40B1016));
+    label.setColour (juce::TextEditor::outlineColourId, juce::Colour (0x2CFFFFFF));
+    label.setColour (juce::TextEditor::textColourId, juce::Colour (0xECEFF5FA));
+    label.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x786ECCFF));
+    label.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xFFFFFFFF));
 }
 
 juce::String SliderValueLabel::formattedSliderText() const

@@ -24,6 +24,9 @@ public:
 
     float getFontHeight() const noexcept { return fontHeight; }
 
+    // The colours of a value label and of its inline editor; the dial text box uses them too.
+    static void applyColours (juce::Label& label);
+
     static const juce::Colour textColour;
     static const juce::Colour hiddenTextColour;
 

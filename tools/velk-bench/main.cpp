@@ -1,0 +1,354 @@
+// velk-bench: what the exciter costs, as a fraction of one core.
+//
+// For every oversampling choice, mono and stereo, 44.1/48/96 kHz and blocks of 32, 128,
+// 512 and 2048 it measures the thread CPU time of
+//   - processBlock, analysers included (they are fed inside processBlock),
+//   - the two spectrum analysers alone, fed the same number of samples,
+//   - the harmonic generator alone, over as many values as the chain shapes,
+// and divides by the duration of the audio processed: 1.00 % means one core spends 10 ms
+// on every second of audio. Each figure is the median of several runs. At the end comes
+// the band display's paint at the main panel's default size.
+//
+// A benchmark, not a test: it prints figures and never fails on them.
+
+#include "PluginProcessor.h"
+#include "dsp/HarmonicGenerator.h"
+#include "gui/BandDisplay.h"
+#include "gui/VelkExciterGUI.h"
+#include "processor/SpectrumAnalyser.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    struct Options
+    {
+        double seconds = 1.0; // of audio per run
+        int runs = 5;
+        bool quick = false;   // only the stereo 48 kHz, block-512 rows
+    };
+
+    double threadSeconds() noexcept
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    }
+
+    double median (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    }
+
+    // Runs `block` (which processes one block of `blockSize` samples) often enough to
+    // cover `seconds` of audio, `runs` times, and returns the median CPU time per second
+    // of audio as a percentage of one core.
+    double percentOfCore (const Options& o, double sampleRate, int blockSize, const std::function<void()>& block)
+    {
+        const int blocks = std::max (1, (int) std::lround (o.seconds * sampleRate / blockSize));
+        const double audioSeconds = (double) blocks * blockSize / sampleRate;
+
+        // Warm-up: caches, branch predictors, and the analysers' first full buffer.
+        for (int k = 0; k < std::max (1, (int) (0.25 * sampleRate / blockSize)); ++k)
+            block();
+
+        std::vector<double> results;
+        for (int r = 0; r < o.runs; ++r)
+        {
+            const double start = threadSeconds();
+            for (int k = 0; k < blocks; ++k)
+                block();
+            results.push_back (100.0 * (threadSeconds() - start) / audioSeconds);
+        }
+        return median (results);
+    }
+
+    // Programme-like input: two tones near the default band and some noise, looped.
+    juce::AudioBuffer<float> makeInput (int channels, double sampleRate)
+    {
+        const int length = (int) sampleRate;
+        juce::AudioBuffer<float> buffer (channels, length);
+        juce::Random random (17);
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = i / sampleRate;
+            const double tones = 0.3 * std::sin (juce::MathConstants<double>::twoPi * 440.0 * t)
+                               + 0.1 * std::sin (juce::MathConstants<double>::twoPi * 4000.0 * t);
+            for (int c = 0; c < channels; ++c)
+                buffer.setSample (c, i, (float) tones + 0.05f * (2.0f * random.nextFloat() - 1.0f));
+        }
+        return buffer;
+    }
+
+    // Hands out consecutive blocks of the looped input.
+    struct InputCursor
+    {
+        const juce::AudioBuffer<float>& source;
+        int position = 0;
+
+        void copyNext (juce::AudioBuffer<float>& dest, int numSamples)
+        {
+            if (position + numSamples > source.getNumSamples())
+                position = 0;
+            for (int c = 0; c < dest.getNumChannels(); ++c)
+                dest.copyFrom (c, 0, source, c, position, numSamples);
+            position += numSamples;
+        }
+    };
+
+    void prepare (VelkExciterAudioProcessor& proc, double sampleRate, int blockSize, int channels)
+    {
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        proc.setBusesLayout (layout);
+        proc.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        proc.prepareToPlay (sampleRate, blockSize);
+    }
+
+    double measureChain (const Options& o, int choice, int channels, double sampleRate, int blockSize, bool automate)
+    {
+        VelkExciterAudioProcessor proc;
+        proc.setParamValue (VelkExciterAudioProcessor::paramOversampling, (float) choice);
+        prepare (proc, sampleRate, blockSize, channels);
+
+        const auto input = makeInput (channels, sampleRate);
+        InputCursor cursor { input };
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        juce::MidiBuffer midi;
+        int count = 0;
+
+        return percentOfCore (o, sampleRate, blockSize, [&]
+        {
+            if (automate)
+            {
+                // A slow sweep of Frequency and Width, so the smoothers never rest and
+                // the band filters get new cut-offs on every sample.
+                const float phase = (float) (++count % 400) / 400.0f;
+                const float tri = phase < 0.5f ? 2.0f * phase : 2.0f - 2.0f * phase;
+                proc.setParamValue (VelkExciterAudioProcessor::paramFrequency, 1000.0f + 8000.0f * tri);
+                proc.setParamValue (VelkExciterAudioProcessor::paramWidth, 0.5f + 2.0f * tri);
+            }
+            cursor.copyNext (buffer, blockSize);
+            proc.processBlock (buffer, midi);
+        });
+    }
+
+    double measureAnalysers (const Options& o, double sampleRate, int blockSize)
+    {
+        velk::SpectrumSnapshot snapshot;
+        velk::SpectrumAnalyser processed (snapshot.processedDb.data());
+        velk::SpectrumAnalyser harmonics (snapshot.harmonicsDb.data());
+
+        const auto input = makeInput (2, sampleRate);
+        InputCursor cursor { input };
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        return percentOfCore (o, sampleRate, blockSize, [&]
+        {
+            cursor.copyNext (buffer, blockSize);
+            const float* a = buffer.getReadPointer (0);
+            const float* b = buffer.getReadPointer (1);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                processed.pushSample (a[i]);
+                harmonics.pushSample (b[i]);
+            }
+        });
+    }
+
+    // The waveshaper over as many values as the chain gives it: factor x block per
+    // channel, with the character lane of a block held at the default 35 %.
+    double measureGenerator (const Options& o, int choice, int channels, double sampleRate, int blockSize)
+    {
+        const int factor = 1 << choice;
+        const int numUp = blockSize * factor;
+
+        // Levelled band material: the normaliser brings the band to about -12 dBFS RMS,
+        // and the drive (6 dB by default) raises it further.
+        juce::AudioBuffer<float> source (channels, numUp * 8);
+        juce::Random random (5);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < source.getNumSamples(); ++i)
+                source.setSample (c, i, 0.7f * std::sin (0.05f * (float) i) + 0.3f * (2.0f * random.nextFloat() - 1.0f));
+
+        juce::AudioBuffer<float> work (channels, numUp);
+        std::vector<float> character ((size_t) blockSize, 0.35f);
+        int offset = 0;
+
+        return percentOfCore (o, sampleRate, blockSize, [&]
+        {
+            offset = (offset + numUp) % source.getNumSamples();
+            for (int c = 0; c < channels; ++c)
+            {
+                work.copyFrom (c, 0, source, c, offset, numUp);
+                auto* data = work.getWritePointer (c);
+                for (int k = 0; k < numUp; ++k)
+                    data[k] = velk::dsp::generateHarmonics (data[k], character[(size_t) std::min (blockSize - 1, k / factor)]);
+            }
+        });
+    }
+
+    struct PaintFigures
+    {
+        int width = 0, height = 0;
+        double msPerPaint = 0.0;
+    };
+
+    PaintFigures measurePaint (const Options& o)
+    {
+        VelkExciterAudioProcessor proc;
+        proc.setParamValue (VelkExciterAudioProcessor::paramAmount, 100.0f);
+        prepare (proc, 48000.0, 512, 2);
+
+        // Real spectra, so the curve and the harmonics' glow are drawn as in use.
+        {
+            const auto input = makeInput (2, 48000.0);
+            InputCursor cursor { input };
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            for (int k = 0; k < 100; ++k)
+            {
+                cursor.copyNext (buffer, 512);
+                proc.processBlock (buffer, midi);
+            }
+        }
+
+        // The band display's size inside a main panel of its default size.
+        PaintFigures figures;
+        {
+            VelkExciterGUI panel (proc);
+            panel.setSize (1121, 626);
+            figures.width = panel.getBandDisplay().getWidth();
+            figures.height = panel.getBandDisplay().getHeight();
+        }
+
+        velk::gui::BandDisplay display (proc);
+        display.setSize (figures.width, figures.height);
+        juce::Image image (juce::Image::ARGB, figures.width, figures.height, true);
+
+        const int paints = std::max (10, (int) (30 * o.seconds));
+        std::vector<double> results;
+        for (int r = -1; r < o.runs; ++r) // the first run warms up glyph caches
+        {
+            const double start = threadSeconds();
+            for (int k = 0; k < paints; ++k)
+            {
+                juce::Graphics g (image);
+                display.paint (g);
+            }
+            if (r >= 0)
+                results.push_back (1000.0 * (threadSeconds() - start) / paints);
+        }
+        figures.msPerPaint = median (results);
+        return figures;
+    }
+
+    const char* fftEngineName()
+    {
+       #if JUCE_DSP_USE_STATIC_FFTW || JUCE_DSP_USE_SHARED_FFTW
+        return "FFTW (single precision)";
+       #else
+        return "JUCE fallback";
+       #endif
+    }
+
+    void printUsage()
+    {
+        std::printf ("Usage: velk-bench [--quick] [--seconds S] [--runs R]\n"
+                     "\n"
+                     "Prints the CPU cost of the exciter as a percentage of one core (thread CPU\n"
+                     "time per second of audio; median of R runs over S seconds of audio each,\n"
+                     "default 5 runs of 1 s). --quick measures only stereo, 48 kHz, blocks of 512.\n");
+    }
+
+    bool parse (int argc, char** argv, Options& o)
+    {
+        for (int i = 1; i < argc; ++i)
+        {
+            const std::string a = argv[i];
+            if (a == "--quick")
+                o.quick = true;
+            else if ((a == "--seconds" || a == "--runs") && i + 1 < argc)
+            {
+                const double v = std::atof (argv[++i]);
+                if (! (v > 0.0))
+                    return false;
+                if (a == "--seconds")
+                    o.seconds = v;
+                else
+                    o.runs = std::max (1, (int) v);
+            }
+            else
+                return false;
+        }
+        return true;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    Options o;
+    if (! parse (argc, argv, o))
+    {
+        printUsage();
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    const char* names[] = { "1x", "2x", "4x", "8x" };
+    std::vector<int> channelCounts { 1, 2 }, blockSizes { 32, 128, 512, 2048 };
+    std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+    if (o.quick)
+    {
+        channelCounts = { 2 };
+        blockSizes = { 512 };
+        rates = { 48000.0 };
+    }
+
+    std::printf ("Velk Vevudov CPU cost, %% of one core (thread CPU time per second of audio, median of %d x %.2g s)\n",
+                 o.runs, o.seconds);
+    std::printf ("CPU: %s; FFT engine: %s\n\n", juce::SystemStats::getCpuModel().toRawUTF8(), fftEngineName());
+    std::printf ("%-4s %-6s %6s %6s | %9s %9s %9s\n", "OS", "ch", "kHz", "block", "chain", "analyser", "generator");
+    std::printf ("-------------------------------+------------------------------\n");
+
+    for (int choice = 0; choice < 4; ++choice)
+        for (int channels : channelCounts)
+            for (double rate : rates)
+                for (int block : blockSizes)
+                {
+                    const double chain = measureChain (o, choice, channels, rate, block, false);
+                    const double analysers = measureAnalysers (o, rate, block);
+                    const double generator = measureGenerator (o, choice, channels, rate, block);
+                    std::printf ("%-4s %-6s %6.1f %6d | %8.3f%% %8.3f%% %8.3f%%\n", names[choice],
+                                 channels == 1 ? "mono" : "stereo", rate / 1000.0, block, chain, analysers, generator);
+                    std::fflush (stdout);
+                }
+
+    // With the band moving, the filters' cut-offs change on every sample.
+    for (int choice = 0; choice < 4; ++choice)
+    {
+        const double chain = measureChain (o, choice, 2, 48000.0, 512, true);
+        std::printf ("%-4s %-6s %6.1f %5d* | %8.3f%%\n", names[choice], "stereo", 48.0, 512, chain);
+        std::fflush (stdout);
+    }
+    std::printf ("* Frequency and Width automated (a slow sweep), so the band filters are retuned every sample.\n\n");
+
+    const auto paint = measurePaint (o);
+    std::printf ("Band display paint, %d x %d: %.3f ms per paint; %.2f %% of one core at 30 paints per second\n",
+                 paint.width, paint.height, paint.msPerPaint, paint.msPerPaint * 30.0 / 10.0);
+    return 0;
+}

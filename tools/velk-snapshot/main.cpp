@@ -2,16 +2,20 @@
 // panel alone) into a PNG, so that the spectrum curve and the harmonic glow show real
 // data. Works without a screen: everything is painted into an image.
 
+#include "../common/IgnoreXErrors.h"
 #include "../velk-render/CommandLine.h"
 #include "../velk-render/Errors.h"
 #include "../velk-render/ParameterSettings.h"
 #include "../velk-render/Paths.h"
 #include "PluginEditor.h"
+#include "menubar/MenuBar.h"
 #include "PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <iostream>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,18 +26,34 @@ namespace
     {
         std::string out, input, view = "editor";
         int width = 0, height = 0;
+        int scale = MenuBar::scale100;
         std::vector<velk::render::ParameterSetting> settings;
     };
 
+    const juce::StringArray& viewNames()
+    {
+        static const juce::StringArray names { "editor", "panel", "preset-menu", "size-menu", "save-dialog", "rename-dialog",
+                                               "delete-dialog", "overwrite-dialog", "success-dialog" };
+        return names;
+    }
+
+    bool isDialogView (const std::string& view) { return juce::String (view).endsWith ("-dialog"); }
+
     void printUsage()
     {
-        std::cout << "Usage: velk-snapshot --out FILE.png [--width W] [--height H] [--input FILE.wav]\n"
-                     "                     [--set id=value]... [--view editor|panel]\n"
+        std::cout << "Usage: velk-snapshot --out FILE.png [--scale 50|75|100|125|150] [--width W] [--height H]\n"
+                     "                     [--input FILE.wav] [--set id=value]... [--view VIEW]\n"
+                     "VIEW: editor (default), panel, preset-menu, size-menu, save-dialog, rename-dialog,\n"
+                     "      delete-dialog, overwrite-dialog, success-dialog\n"
                      "\n"
                      "Runs the input (or, without --input, 4 s of a generated tone-and-noise mix at\n"
-                     "48 kHz) through the processor and draws the editor into a PNG. The default size\n"
-                     "is the editor's 100 % size (1121 x 696); --view panel draws the main panel alone\n"
-                     "(default 1121 x 626). --set takes the same ID=VALUE as velk-render.\n";
+                     "48 kHz) through the processor and draws the editor into a PNG, at the size the\n"
+                     "window opens with on a 1920 x 1055 work area at the chosen display size (100 %:\n"
+                     "1121 x 696), or at --width/--height (the other follows the 1.61 aspect ratio).\n"
+                     "Menus are drawn row by row with the menu look-and-feel; dialogs are real alert\n"
+                     "windows, so they need an X display (the tool starts Xvfb itself when there is none).\n"
+                     "Three sample user presets exist in a private folder for the menus and dialogs.\n"
+                     "--set takes the same ID=VALUE as velk-render.\n";
     }
 
     int parsePositive (const std::string& what, const std::string& value)
@@ -62,6 +82,14 @@ namespace
             else if (a == "--width") o.width = parsePositive ("--width", next());
             else if (a == "--height") o.height = parsePositive ("--height", next());
             else if (a == "--view") o.view = next();
+            else if (a == "--scale")
+            {
+                const auto& v = next();
+                const juce::String key (v);
+                if (MenuBar::guiScaleKey (MenuBar::guiScaleIndexForKey (key)) != key.trim())
+                    throw velk::render::UsageError ("--scale must be 50, 75, 100, 125 or 150, not '" + v + "'");
+                o.scale = MenuBar::guiScaleIndexForKey (key);
+            }
             else if (a == "--set")
             {
                 const auto& s = next();
@@ -75,8 +103,9 @@ namespace
         }
         if (o.out.empty())
             throw velk::render::UsageError ("missing --out FILE.png");
-        if (o.view != "editor" && o.view != "panel")
-            throw velk::render::UsageError ("--view must be editor or panel, not '" + o.view + "'");
+        if (! viewNames().contains (juce::String (o.view)))
+            throw velk::render::UsageError ("--view must be one of " + viewNames().joinIntoString ("|").toStdString()
+                                            + ", not '" + o.view + "'");
         return o;
     }
 
@@ -115,9 +144,79 @@ namespace
         return buffer;
     }
 
+    // Draws a pop-up menu with the same look-and-feel calls JUCE's menu window makes:
+    // background, then each row at its ideal height.
+    juce::Image renderMenu (const juce::PopupMenu& menu, MenuBarLookAndFeel& lnf, int minimumWidth, int standardHeight)
+    {
+        struct Row
+        {
+            const juce::PopupMenu::Item* item;
+            int height;
+        };
+        std::vector<Row> rows;
+        int width = minimumWidth, total = 0;
+        constexpr int border = 2;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            auto& item = it.getItem();
+            int w = 0, h = 0;
+            lnf.getIdealPopupMenuItemSize (item.text, item.isSeparator, standardHeight, w, h);
+            if (item.isSectionHeader)
+                h += h / 2; // headers stand a little taller, as in JUCE's own menu window
+            width = std::max (width, w + 2 * border + (item.subMenu != nullptr ? 20 : 0));
+            rows.push_back ({ &item, h });
+            total += h;
+        }
+
+        juce::Image image (juce::Image::ARGB, width, total + 2 * border, true);
+        juce::Graphics g (image);
+        lnf.drawPopupMenuBackground (g, width, total + 2 * border);
+
+        int y = border;
+        for (const auto& row : rows)
+        {
+            const juce::Rectangle<int> area (border, y, width - 2 * border, row.height);
+            const auto& item = *row.item;
+            if (item.isSectionHeader)
+                lnf.drawPopupMenuSectionHeader (g, area, item.text);
+            else
+                lnf.drawPopupMenuItem (g, area, item.isSeparator, item.isEnabled, false, item.isTicked,
+                                       item.subMenu != nullptr, item.text, item.shortcutKeyDescription, nullptr, nullptr);
+            y += row.height;
+        }
+        return image;
+    }
+
+    juce::Image snapshotOfTopDialog()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        if (modal == nullptr)
+            throw velk::render::RenderError ("the dialog did not open");
+        return modal->createComponentSnapshot (modal->getLocalBounds(), true, 1.0f);
+    }
+
+    // Presets for the menus and dialogs to show, in folders of the tool's own, so the
+    // pictures never depend on (or touch) the user's files.
+    struct PrivateFolders
+    {
+        PrivateFolders()
+        {
+            root = juce::File::createTempFile ("velk-snapshot");
+            root.createDirectory();
+            setenv ("XDG_DATA_HOME", root.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+            setenv ("XDG_CONFIG_HOME", root.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+        }
+        ~PrivateFolders() { root.deleteRecursively(); }
+        juce::File root;
+    };
+
     int run (const std::vector<std::string>& args)
     {
         const auto options = parse (args);
+        const PrivateFolders folders;
+
         VelkExciterAudioProcessor processor;
         const auto settings = velk::render::resolveSettings (processor, options.settings);
 
@@ -125,6 +224,9 @@ namespace
         auto signal = options.input.empty() ? generatedSignal (sampleRate) : readInput (options.input, sampleRate);
         const int channels = signal.getNumChannels();
 
+        for (auto* name : { "Bright Vocal", "My Drums", "Warm Bus" })
+            processor.saveUserPreset (name);
+        processor.setCurrentPresetInfo ("Presets", false, false);
         velk::render::applySettings (processor, settings);
 
         juce::AudioProcessor::BusesLayout layout;
@@ -151,24 +253,62 @@ namespace
         if (editorComponent == nullptr)
             throw velk::render::RenderError ("the processor did not create its editor");
 
-        juce::Component* target = editorComponent;
-        int w = VelkExciterAudioProcessorEditor::defaultWidth, h = VelkExciterAudioProcessorEditor::defaultHeight;
-        if (options.view == "panel")
+        // The window as it opens on a 1920 x 1055 work area at the chosen display size.
+        editorComponent->workAreaProvider = [] { return juce::Rectangle<int> (0, 0, 1920, 1055); };
+        editorComponent->getMenuBar().onGuiScalePresetChanged ((MenuBar::GuiScalePreset) options.scale);
+
+        int w = editorComponent->getWidth(), h = editorComponent->getHeight();
+        if (options.width > 0)
         {
-            target = &editorComponent->getMainPanel();
-            h = 626;
+            w = options.width;
+            h = options.height > 0 ? options.height : juce::roundToInt ((float) w / processor.appInfo.aspectRatio);
         }
-        w = options.width > 0 ? options.width : w;
-        h = options.height > 0 ? options.height : h;
-        if (options.width > 0 && options.height == 0)
-            h = juce::roundToInt ((float) w / (options.view == "panel" ? 1121.0f / 626.0f : 1121.0f / 696.0f));
+        else if (options.height > 0)
+        {
+            h = options.height;
+            w = juce::roundToInt ((float) h * processor.appInfo.aspectRatio);
+        }
+        editorComponent->setSize (w, h);
 
-        if (target == editorComponent)
-            editorComponent->setSize (w, h);
+        auto& menuBar = editorComponent->getMenuBar();
+        juce::Image image;
+
+        if (options.view == "editor")
+            image = editorComponent->createComponentSnapshot (editorComponent->getLocalBounds(), true, 1.0f);
+        else if (options.view == "panel")
+            image = editorComponent->getMainPanel().createComponentSnapshot (editorComponent->getMainPanel().getLocalBounds(), true, 1.0f);
+        else if (options.view == "preset-menu" || options.view == "size-menu")
+        {
+            menuBar.resized(); // sets the menu metrics from the bar height
+            const float barH = (float) menuBar.getHeight();
+            const bool presets = options.view == "preset-menu";
+            auto menu = presets ? menuBar.buildPresetMenu() : menuBar.buildSettingsMenu();
+            image = renderMenu (menu, menuBar.menuLookAndFeel,
+                                juce::roundToInt (presets ? std::max (4.0f * barH, 180.0f) : std::max (2.8f * barH, 130.0f)),
+                                juce::roundToInt (0.33f * barH));
+        }
         else
-            target->setSize (w, h);
-
-        const auto image = target->createComponentSnapshot (target->getLocalBounds(), true, 1.0f);
+        {
+            if (options.view == "save-dialog")
+                menuBar.showSavePresetDialog();
+            else if (options.view == "rename-dialog")
+                menuBar.showRenamePresetDialog ("My Drums");
+            else if (options.view == "delete-dialog")
+                menuBar.confirmDeletePreset ("My Drums");
+            else if (options.view == "success-dialog")
+                menuBar.showSuccessMessage ("Success", "Preset \"My Drums\" has been saved.");
+            else if (options.view == "overwrite-dialog")
+            {
+                menuBar.showSavePresetDialog();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+                auto* save = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+                if (save == nullptr || save->getTextEditor ("presetName") == nullptr)
+                    throw velk::render::RenderError ("the save dialog did not open");
+                save->getTextEditor ("presetName")->setText ("My Drums");
+                save->exitModalState (1);
+            }
+            image = snapshotOfTopDialog();
+        }
 
         const auto file = velk::render::toJuceFile (options.out);
         const auto temp = file.getSiblingFile ("." + file.getFileName() + ".tmp");
@@ -188,13 +328,32 @@ namespace
             throw velk::render::RenderError ("cannot write '" + options.out + "'");
         }
 
-        std::cout << options.out << ": " << w << " x " << h << ", " << options.view << '\n';
+        std::cout << options.out << ": " << image.getWidth() << " x " << image.getHeight() << ", " << options.view << '\n';
+        editor.reset();
         return 0;
     }
 }
 
 int main (int argc, char** argv)
 {
+    // Alert windows are desktop windows: without a display, run again under Xvfb.
+    const std::vector<std::string> all (argv + 1, argv + argc);
+    const bool wantsDialog = std::find_if (all.begin(), all.end(), [] (const std::string& a) { return isDialogView (a); }) != all.end();
+    if (wantsDialog && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        && juce::SystemStats::getEnvironmentVariable ("VELK_SNAPSHOT_UNDER_XVFB", {}).isEmpty())
+    {
+        setenv ("VELK_SNAPSHOT_UNDER_XVFB", "1", 1);
+        std::vector<char*> command { const_cast<char*> ("xvfb-run"), const_cast<char*> ("-a"), const_cast<char*> ("-s"),
+                                     const_cast<char*> ("-screen 0 1920x1080x24 -nolisten tcp") };
+        for (int i = 0; i < argc; ++i)
+            command.push_back (argv[i]);
+        command.push_back (nullptr);
+        execvp ("xvfb-run", command.data());
+        std::cerr << "velk-snapshot: error: this view needs an X display and xvfb-run could not be started\n";
+        return 1;
+    }
+
+    velk::x11::ignoreXErrors();
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     try
     {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// A menu-bar button: a text plate (preset and save buttons) or an icon (undo and redo
+// arrows, the settings gear), with an optional hover/press highlight.
+class IconButton : public juce::Button
+{
+public:
+    explicit IconButton (const juce::String& name) : juce::Button (name) {}
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    juce::String labelText;                     // drawn as a text button when not empty
+    std::unique_ptr<juce::Drawable> iconDrawable;
+    int iconKind = 0;                           // 1 gear, 4 undo arrow, 5 redo arrow, 0 none
+    bool useFixedIconSize = false;
+    float fixedIconWidth = 0.0f;
+    float fixedIconHeight = 0.0f;
+    bool roundHighlight = true;
+    bool showsHighlight = true;
+
+    static constexpr int gearIcon = 1;
+    static constexpr int undoIcon = 4;
+    static constexpr int redoIcon = 5;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
+};

@@ -1,0 +1,85 @@
+#include "menubar/UserPreferences.h"
+
+UserPreferences::UserPreferences (AppInfo info) : appInfo (std::move (info)) {}
+
+juce::PropertiesFile::Options UserPreferences::getOptions() const
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = appInfo.productName;
+    options.filenameSuffix = ".settings";
+    options.folderName = appInfo.makerFolderName + "/" + appInfo.productName + "/version_" + appInfo.version;
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+juce::File UserPreferences::getSettingsFile() const
+{
+    const auto options = getOptions();
+   #if JUCE_LINUX || JUCE_BSD
+    // Settings are configuration: the XDG config folder, which JUCE's own default ignores.
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto root = juce::File::isAbsolutePath (xdg) ? juce::File (xdg)
+                                                       : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
+    return root.getChildFile (options.folderName).getChildFile (options.applicationName + options.filenameSuffix);
+   #else
+    return options.getDefaultFile();
+   #endif
+}
+
+void UserPreferences::setStorageParameters()
+{
+    userSettings = std::make_unique<juce::PropertiesFile> (getSettingsFile(), getOptions());
+    preferencesReady = true;
+}
+
+juce::PropertiesFile* UserPreferences::getUserSettings() const noexcept
+{
+    return preferencesReady ? userSettings.get() : nullptr;
+}
+
+juce::String UserPreferences::sanitizeGuiScalePreset (const juce::String& text) const
+{
+    const auto t = text.trim().toLowerCase();
+    for (auto* key : { "50", "75", "100", "125", "150" })
+        if (t == key)
+            return t;
+    return "100";
+}
+
+void UserPreferences::saveDefaultGuiScalePreset (const juce::String& key)
+{
+    if (auto* settings = getUserSettings())
+    {
+        settings->setValue (defaultGuiScaleKey, sanitizeGuiScalePreset (key));
+        settings->saveIfNeeded();
+    }
+}
+
+juce::String UserPreferences::getDefaultGuiScalePresetKey() const
+{
+    if (auto* settings = getUserSettings())
+        return sanitizeGuiScalePreset (settings->getValue (defaultGuiScaleKey, "100"));
+    return "100";
+}
+
+bool UserPreferences::isGuiScaleAutoSaveEnabled() const
+{
+    if (auto* settings = getUserSettings())
+        return settings->getBoolValue (autoSaveKey, false);
+    return false;
+}
+
+void UserPreferences::setGuiScaleAutoSaveEnabled (bool enabled)
+{
+    if (auto* settings = getUserSettings())
+    {
+        settings->setValue (autoSaveKey, enabled);
+        settings->saveIfNeeded();
+    }
+}

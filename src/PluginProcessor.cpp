@@ -5,7 +5,6 @@
 #include "dsp/HarmonicGenerator.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -18,9 +17,7 @@ namespace
         laneMix,
         laneOutput,
         lanePostCutoff,
-        laneLevelGain,
-        laneProcessedTap,
-        laneHarmonicsTap
+        laneLevelGain
     };
 
     constexpr double frequencyRampSeconds = 0.04;
@@ -207,11 +204,6 @@ void VelkExciterAudioProcessor::prepareToPlay (double sampleRate, int samplesPer
     for (auto& state : channelStates)
         state.prepare (spec);
 
-    bandHighPassTuning.prepare (sampleRate, ChannelState::bandResonance);
-    bandLowPassTuning.prepare (sampleRate, ChannelState::bandResonance);
-    harmonicHighPassTuning.prepare (sampleRate, ChannelState::harmonicResonance);
-    bandFrequency = bandWidth = std::numeric_limits<float>::quiet_NaN(); // nothing cached for this rate yet
-
     maxBlockSize = blockSize;
     processChannels = std::max (1, getTotalNumInputChannels());
     isPrepared = false;
@@ -335,22 +327,6 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     for (int i = 0; i < numControlLanes; ++i)
         lanes[i] = controlBuffer.getWritePointer (i);
 
-    // Channel pointers, looked up once: AudioBuffer's accessors mark the buffer as not
-    // clear on every write, which would otherwise happen in every inner loop.
-    float* io[maxChannels] {};
-    float* bandData[maxChannels] {};
-    float* alignedDry[maxChannels] {};
-    float* dryLine[maxChannels] {};
-    float* wetLine[maxChannels] {};
-    for (int c = 0; c < numIn; ++c)
-    {
-        io[c] = buffer.getWritePointer (c);
-        bandData[c] = bandBuffer.getWritePointer (c);
-        alignedDry[c] = alignedDryBuffer.getWritePointer (c);
-        dryLine[c] = dryDelayBuffer.getWritePointer (c);
-        wetLine[c] = wetDelayBuffer.getWritePointer (c);
-    }
-
     //------------------------------------------------------------------ controls and band
     double bandEnergy = 0.0;
 
@@ -362,34 +338,26 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         lanes[laneMix][n] = mixSmoother.getNextValue();
         lanes[laneOutput][n] = outputSmoother.getNextValue();
 
-        // Frequency and Width rest most of the time; the band only moves while they ramp.
         const float f = frequencySmoother.getNextValue();
         const float w = widthSmoother.getNextValue();
-        if (f != bandFrequency || w != bandWidth)
-        {
-            band = velk::dsp::computeBandEdges (f, w, bandMax);
-            harmonicCutoff = velk::dsp::harmonicHighPassCutoff (band, bandMax);
-            bandFrequency = f;
-            bandWidth = w;
-        }
-        lanes[lanePostCutoff][n] = harmonicCutoff;
-
-        const auto& highPass = bandHighPassTuning.forCutoff (band.lowHz);
-        const auto& lowPass = bandLowPassTuning.forCutoff (band.highHz);
-        const int dryRead = wrapBehind (dryWritePosition, reportedLatency, delayLength);
+        const auto band = velk::dsp::computeBandEdges (f, w, bandMax);
+        lanes[lanePostCutoff][n] = velk::dsp::harmonicHighPassCutoff (band, bandMax);
 
         for (int c = 0; c < numIn; ++c)
         {
-            const float x = io[c][n];
+            const float x = buffer.getSample (c, n);
 
-            dryLine[c][dryWritePosition] = x;
-            alignedDry[c][n] = dryLine[c][dryRead];
+            auto* dryLine = dryDelayBuffer.getWritePointer (c);
+            dryLine[dryWritePosition] = x;
+            alignedDryBuffer.setSample (c, n, dryLine[wrapBehind (dryWritePosition, reportedLatency, delayLength)]);
 
             auto& state = channelStates[(size_t) c];
+            state.bandHighPass.setCutoffFrequency (band.lowHz);
+            state.bandLowPass.setCutoffFrequency (band.highHz);
 
             // A NaN or infinity must not get into the filters: their state would stay
             // non-finite and silence this channel's harmonics until the next reset.
-            const float y = state.bandLowPass.lowPass (lowPass, state.bandHighPass.highPass (highPass, finiteOrZero (x)));
+            const float y = state.bandLowPass.processSample (0, state.bandHighPass.processSample (0, finiteOrZero (x)));
 
             float bandSample = y;
             if (! std::isfinite (y))
@@ -400,7 +368,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
                 bandSample = 0.0f;
             }
 
-            bandData[c][n] = bandSample;
+            bandBuffer.setSample (c, n, bandSample);
             bandEnergy += (double) bandSample * (double) bandSample;
         }
 
@@ -425,13 +393,13 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         const float newGain = (float) (target + ((double) levelGain - target) * coefficient);
 
         for (int i = 0; i < N; ++i)
-            lanes[laneLevelGain][i] = levelGain + (newGain - levelGain) * (float) (i + 1) / (float) N;
-
-        for (int c = 0; c < numIn; ++c)
         {
-            float* data = bandData[c];
-            for (int i = 0; i < N; ++i)
-                data[i] = finiteOrZero (data[i] * (lanes[laneDrive][i] * lanes[laneLevelGain][i]));
+            const float ramp = levelGain + (newGain - levelGain) * (float) (i + 1) / (float) N;
+            lanes[laneLevelGain][i] = ramp;
+
+            const float gain = lanes[laneDrive][i] * ramp;
+            for (int c = 0; c < numIn; ++c)
+                bandBuffer.getWritePointer (c)[i] = finiteOrZero (bandBuffer.getSample (c, i) * gain);
         }
 
         levelGain = newGain;
@@ -444,7 +412,11 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         if (currentOversamplingIndex == 0 || oversamplers[(size_t) currentOversamplingIndex] == nullptr)
         {
             for (int c = 0; c < numIn; ++c)
-                velk::dsp::generateHarmonicsBlock (bandData[c], N, 1, character);
+            {
+                auto* data = bandBuffer.getWritePointer (c);
+                for (int i = 0; i < N; ++i)
+                    data[i] = velk::dsp::generateHarmonics (data[i], character[i]);
+            }
         }
         else
         {
@@ -454,10 +426,14 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
             juce::dsp::AudioBlock<float> block (bandBuffer);
             auto baseBlock = block.getSubBlock (0, (size_t) N);
             auto upBlock = os.processSamplesUp (baseBlock);
-            jassert ((int) upBlock.getNumSamples() == N * factor);
 
             for (size_t ch = 0; ch < upBlock.getNumChannels(); ++ch)
-                velk::dsp::generateHarmonicsBlock (upBlock.getChannelPointer (ch), N, factor, character);
+            {
+                auto* data = upBlock.getChannelPointer (ch);
+                const int numUp = (int) upBlock.getNumSamples();
+                for (int k = 0; k < numUp; ++k)
+                    data[k] = velk::dsp::generateHarmonics (data[k], character[std::min (N - 1, k / factor)]);
+            }
 
             os.processSamplesDown (baseBlock);
         }
@@ -466,7 +442,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         // harmonics (the drive stays in).
         for (int c = 0; c < numIn; ++c)
         {
-            float* data = bandData[c];
+            auto* data = bandBuffer.getWritePointer (c);
             for (int i = 0; i < N; ++i)
                 data[i] /= std::max (1.0f, lanes[laneLevelGain][i]);
         }
@@ -478,11 +454,12 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
         for (int n = 0; n < N; ++n)
         {
-            const int wetRead = wrapBehind (wetWritePosition, extra, delayLength);
             for (int c = 0; c < numIn; ++c)
             {
-                wetLine[c][wetWritePosition] = bandData[c][n];
-                bandData[c][n] = wetLine[c][wetRead];
+                auto* wetLine = wetDelayBuffer.getWritePointer (c);
+                auto* data = bandBuffer.getWritePointer (c);
+                wetLine[wetWritePosition] = data[n];
+                data[n] = wetLine[wrapBehind (wetWritePosition, extra, delayLength)];
             }
 
             if (++wetWritePosition >= delayLength)
@@ -500,7 +477,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         const float a = lanes[laneAmount][n];
         const float m = lanes[laneMix][n];
         const float g = lanes[laneOutput][n];
-        const auto& harmonicHighPass = harmonicHighPassTuning.forCutoff (lanes[lanePostCutoff][n]);
+        const float fPost = lanes[lanePostCutoff][n];
 
         float processedTap = 0.0f;
         float harmonicsTap = 0.0f;
@@ -508,9 +485,10 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         for (int c = 0; c < numIn; ++c)
         {
             auto& state = channelStates[(size_t) c];
-            const float d = alignedDry[c][n];
+            const float d = alignedDryBuffer.getSample (c, n);
 
-            float h = state.dcBlocker.processSample (state.harmonicHighPass.highPass (harmonicHighPass, bandData[c][n]));
+            state.harmonicHighPass.setCutoffFrequency (fPost);
+            float h = state.dcBlocker.processSample (state.harmonicHighPass.processSample (0, bandBuffer.getSample (c, n)));
             if (! std::isfinite (h))
             {
                 state.harmonicHighPass.reset();
@@ -519,7 +497,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
             }
 
             const float out = d + p * ((d + m * a * h) * g - d);
-            io[c][n] = finiteOrZero (out);
+            buffer.setSample (c, n, finiteOrZero (out));
 
             processedTap += d + p * a * h;
             harmonicsTap += p * a * h;
@@ -528,19 +506,8 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
         // A non-finite dry sample would poison a whole analyser frame; the display
         // shows it as silence instead.
-        lanes[laneProcessedTap][n] = finiteOrZero (processedTap * channelScale);
-        lanes[laneHarmonicsTap][n] = finiteOrZero (harmonicsTap * channelScale);
-    }
-
-    //------------------------------------------------------------------ analysers
-    // Both taps are fed in step, in pieces that end where a frame is due, so that a
-    // snapshot always holds two frames of the same samples.
-    for (int start = 0; start < N;)
-    {
-        const int count = std::min (N - start, processedAnalyser.samplesUntilFrame());
-        const bool ranFrame = processedAnalyser.pushSamples (lanes[laneProcessedTap] + start, count);
-        harmonicsAnalyser.pushSamples (lanes[laneHarmonicsTap] + start, count);
-        start += count;
+        const bool ranFrame = processedAnalyser.pushSample (finiteOrZero (processedTap * channelScale));
+        harmonicsAnalyser.pushSample (finiteOrZero (harmonicsTap * channelScale));
 
         if (ranFrame)
         {

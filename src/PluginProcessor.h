@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dsp/BandMath.h"
-#include "dsp/TptFilter.h"
 #include "presets/AppInfo.h"
 #include "presets/PresetManager.h"
 #include "presets/PresettableProcessor.h"
@@ -50,7 +48,7 @@ public:
 
     static constexpr const char* noPresetName = "Presets";
     static constexpr int maxChannels = 2;
-    static constexpr int numControlLanes = 9;
+    static constexpr int numControlLanes = 7;
 
     VelkExciterAudioProcessor();
     ~VelkExciterAudioProcessor() override;
@@ -159,9 +157,7 @@ private:
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* outputValue = nullptr;
 
-    // Written by prepareToPlay, which hosts may call on any thread, and read by the band
-    // display on the message thread.
-    std::atomic<double> currentSampleRate { 44100.0 };
+    double currentSampleRate = 44100.0;
     int processChannels = 2;
     int delayLength = 0;
     int dryWritePosition = 0;
@@ -173,15 +169,6 @@ private:
     bool isPrepared = false;
 
     std::array<ChannelState, maxChannels> channelStates;
-
-    // Shared by all channels: the cut-offs are the same for every channel, so their
-    // coefficients are computed once per sample.
-    velk::dsp::TptCoefficientCache bandHighPassTuning, bandLowPassTuning, harmonicHighPassTuning;
-
-    // The band for the last smoothed Frequency and Width; recomputed only when they move.
-    float bandFrequency = 0.0f, bandWidth = 0.0f;
-    velk::dsp::BandEdges band {};
-    float harmonicCutoff = 0.0f;
 
     std::array<SpectrumSnapshot, 4> snapshotSlots;
     SpectrumSnapshot workingSnapshot;

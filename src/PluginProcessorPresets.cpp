@@ -1,5 +1,4 @@
 #include "PluginProcessor.h"
-#include "presets/Utf8Check.h"
 
 namespace
 {
@@ -89,14 +88,10 @@ bool VelkExciterAudioProcessor::saveUserPreset (const juce::String& name)
 bool VelkExciterAudioProcessor::loadUserPreset (const juce::String& name)
 {
     const auto file = presetManager.getPresetFile (name);
-    if (! file.existsAsFile() || file.getSize() > PresetManager::maxPresetFileBytes)
+    if (! file.existsAsFile())
         return false;
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || ! velk::isStrictUtf8 (bytes.getData(), bytes.getSize()))
-        return false;
-
-    auto xml = juce::XmlDocument::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    auto xml = juce::XmlDocument (file).getDocumentElement();
     if (xml == nullptr)
         return false;
 

@@ -35,7 +35,6 @@ public:
 
     static constexpr const char* defaultGuiScaleKey = "defaultGuiScalePreset";
     static constexpr const char* autoSaveKey = "guiScaleAutoSaveEnabled";
-    static constexpr juce::int64 maxSettingsFileBytes = 1 << 20;
 
 private:
     AppInfo appInfo;

@@ -5,6 +5,7 @@
 #include "dsp/HarmonicGenerator.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -17,7 +18,9 @@ namespace
         laneMix,
         laneOutput,
         lanePostCutoff,
-        laneLevelGain
+        laneLevelGain,
+        laneProcessedTap,
+        laneHarmonicsTap
     };
 
     constexpr double frequencyRampSeconds = 0.04;
@@ -204,6 +207,11 @@ void VelkExciterAudioProcessor::prepareToPlay (double sampleRate, int samplesPer
     for (auto& state : channelStates)
         state.prepare (spec);
 
+    bandHighPassTuning.prepare (sampleRate, ChannelState::bandResonance);
+    bandLowPassTuning.prepare (sampleRate, ChannelState::bandResonance);
+    harmonicHighPassTuning.prepare (sampleRate, ChannelState::harmonicResonance);
+    bandFrequency = bandWidth = std::numeric_limits<float>::quiet_NaN(); // nothing cached for this rate yet
+
     maxBlockSize = blockSize;
     processChannels = std::max (1, getTotalNumInputChannels());
     isPrepared = false;
@@ -327,6 +335,22 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     for (int i = 0; i < numControlLanes; ++i)
         lanes[i] = controlBuffer.getWritePointer (i);
 
+    // Channel pointers, looked up once: AudioBuffer's accessors mark the buffer as not
+    // clear on every write, which would otherwise happen in every inner loop.
+    float* io[maxChannels] {};
+    float* bandData[maxChannels] {};
+    float* alignedDry[maxChannels] {};
+    float* dryLine[maxChannels] {};
+    float* wetLine[maxChannels] {};
+    for (int c = 0; c < numIn; ++c)
+    {
+        io[c] = buffer.getWritePointer (c);
+        bandData[c] = bandBuffer.getWritePointer (c);
+        alignedDry[c] = alignedDryBuffer.getWritePointer (c);
+        dryLine[c] = dryDelayBuffer.getWritePointer (c);
+        wetLine[c] = wetDelayBuffer.getWritePointer (c);
+    }
+
     //------------------------------------------------------------------ controls and band
     double bandEnergy = 0.0;
 
@@ -338,26 +362,34 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         lanes[laneMix][n] = mixSmoother.getNextValue();
         lanes[laneOutput][n] = outputSmoother.getNextValue();
 
+        // Frequency and Width rest most of the time; the band only moves while they ramp.
         const float f = frequencySmoother.getNextValue();
         const float w = widthSmoother.getNextValue();
-        const auto band = velk::dsp::computeBandEdges (f, w, bandMax);
-        lanes[lanePostCutoff][n] = velk::dsp::harmonicHighPassCutoff (band, bandMax);
+        if (f != bandFrequency || w != bandWidth)
+        {
+            band = velk::dsp::computeBandEdges (f, w, bandMax);
+            harmonicCutoff = velk::dsp::harmonicHighPassCutoff (band, bandMax);
+            bandFrequency = f;
+            bandWidth = w;
+        }
+        lanes[lanePostCutoff][n] = harmonicCutoff;
+
+        const auto& highPass = bandHighPassTuning.forCutoff (band.lowHz);
+        const auto& lowPass = bandLowPassTuning.forCutoff (band.highHz);
+        const int dryRead = wrapBehind (dryWritePosition, reportedLatency, delayLength);
 
         for (int c = 0; c < numIn; ++c)
         {
-            const float x = buffer.getSample (c, n);
+            const float x = io[c][n];
 
-            auto* dryLine = dryDelayBuffer.getWritePointer (c);
-            dryLine[dryWritePosition] = x;
-            alignedDryBuffer.setSample (c, n, dryLine[wrapBehind (dryWritePosition, reportedLatency, delayLength)]);
+            dryLine[c][dryWritePosition] = x;
+            alignedDry[c][n] = dryLine[c][dryRead];
 
             auto& state = channelStates[(size_t) c];
-            state.bandHighPass.setCutoffFrequency (band.lowHz);
-            state.bandLowPass.setCutoffFrequency (band.highHz);
 
             // A NaN or infinity must not get into the filters: their state would stay
             // non-finite and silence this channel's harmonics until the next reset.
-            const float y = state.bandLowPass.processSample (0, state.bandHighPass.processSample (0, finiteOrZero (x)));
+            const float y = state.bandLowPass.lowPass (lowPass, state.bandHighPass.highPass (highPass, finiteOrZero (x)));
 
             float bandSample = y;
             if (! std::isfinite (y))
@@ -368,7 +400,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
                 bandSample = 0.0f;
             }
 
-            bandBuffer.setSample (c, n, bandSample);
+            bandData[c][n] = bandSample;
             bandEnergy += (double) bandSample * (double) bandSample;
         }
 
@@ -393,13 +425,13 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         const float newGain = (float) (target + ((double) levelGain - target) * coefficient);
 
         for (int i = 0; i < N; ++i)
-        {
-            const float ramp = levelGain + (newGain - levelGain) * (float) (i + 1) / (float) N;
-            lanes[laneLevelGain][i] = ramp;
+            lanes[laneLevelGain][i] = levelGain + (newGain - levelGain) * (float) (i + 1) / (float) N;
 
-            const float gain = lanes[laneDrive][i] * ramp;
-            for (int c = 0; c < numIn; ++c)
-                bandBuffer.getWritePointer (c)[i] = finiteOrZero (bandBuffer.getSample (c, i) * gain);
+        for (int c = 0; c < numIn; ++c)
+        {
+            float* data = bandData[c];
+            for (int i = 0; i < N; ++i)
+                data[i] = finiteOrZero (data[i] * (lanes[laneDrive][i] * lanes[laneLevelGain][i]));
         }
 
         levelGain = newGain;
@@ -412,11 +444,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         if (currentOversamplingIndex == 0 || oversamplers[(size_t) currentOversamplingIndex] == nullptr)
         {
             for (int c = 0; c < numIn; ++c)
-            {
-                auto* data = bandBuffer.getWritePointer (c);
-                for (int i = 0; i < N; ++i)
-                    data[i] = velk::dsp::generateHarmonics (data[i], character[i]);
-            }
+                velk::dsp::generateHarmonicsBlock (bandData[c], N, 1, character);
         }
         else
         {
@@ -426,14 +454,10 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
             juce::dsp::AudioBlock<float> block (bandBuffer);
             auto baseBlock = block.getSubBlock (0, (size_t) N);
             auto upBlock = os.processSamplesUp (baseBlock);
+            jassert ((int) upBlock.getNumSamples() == N * factor);
 
             for (size_t ch = 0; ch < upBlock.getNumChannels(); ++ch)
-            {
-                auto* data = upBlock.getChannelPointer (ch);
-                const int numUp = (int) upBlock.getNumSamples();
-                for (int k = 0; k < numUp; ++k)
-                    data[k] = velk::dsp::generateHarmonics (data[k], character[std::min (N - 1, k / factor)]);
-            }
+                velk::dsp::generateHarmonicsBlock (upBlock.getChannelPointer (ch), N, factor, character);
 
             os.processSamplesDown (baseBlock);
         }
@@ -442,7 +466,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         // harmonics (the drive stays in).
         for (int c = 0; c < numIn; ++c)
         {
-            auto* data = bandBuffer.getWritePointer (c);
+            float* data = bandData[c];
             for (int i = 0; i < N; ++i)
                 data[i] /= std::max (1.0f, lanes[laneLevelGain][i]);
         }
@@ -454,12 +478,11 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
         for (int n = 0; n < N; ++n)
         {
+            const int wetRead = wrapBehind (wetWritePosition, extra, delayLength);
             for (int c = 0; c < numIn; ++c)
             {
-                auto* wetLine = wetDelayBuffer.getWritePointer (c);
-                auto* data = bandBuffer.getWritePointer (c);
-                wetLine[wetWritePosition] = data[n];
-                data[n] = wetLine[wrapBehind (wetWritePosition, extra, delayLength)];
+                wetLine[c][wetWritePosition] = bandData[c][n];
+                bandData[c][n] = wetLine[c][wetRead];
             }
 
             if (++wetWritePosition >= delayLength)
@@ -477,7 +500,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         const float a = lanes[laneAmount][n];
         const float m = lanes[laneMix][n];
         const float g = lanes[laneOutput][n];
-        const float fPost = lanes[lanePostCutoff][n];
+        const auto& harmonicHighPass = harmonicHighPassTuning.forCutoff (lanes[lanePostCutoff][n]);
 
         float processedTap = 0.0f;
         float harmonicsTap = 0.0f;
@@ -485,10 +508,9 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         for (int c = 0; c < numIn; ++c)
         {
             auto& state = channelStates[(size_t) c];
-            const float d = alignedDryBuffer.getSample (c, n);
+            const float d = alignedDry[c][n];
 
-            state.harmonicHighPass.setCutoffFrequency (fPost);
-            float h = state.dcBlocker.processSample (state.harmonicHighPass.processSample (0, bandBuffer.getSample (c, n)));
+            float h = state.dcBlocker.processSample (state.harmonicHighPass.highPass (harmonicHighPass, bandData[c][n]));
             if (! std::isfinite (h))
             {
                 state.harmonicHighPass.reset();
@@ -497,7 +519,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
             }
 
             const float out = d + p * ((d + m * a * h) * g - d);
-            buffer.setSample (c, n, finiteOrZero (out));
+            io[c][n] = finiteOrZero (out);
 
             processedTap += d + p * a * h;
             harmonicsTap += p * a * h;
@@ -506,8 +528,19 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
         // A non-finite dry sample would poison a whole analyser frame; the display
         // shows it as silence instead.
-        const bool ranFrame = processedAnalyser.pushSample (finiteOrZero (processedTap * channelScale));
-        harmonicsAnalyser.pushSample (finiteOrZero (harmonicsTap * channelScale));
+        lanes[laneProcessedTap][n] = finiteOrZero (processedTap * channelScale);
+        lanes[laneHarmonicsTap][n] = finiteOrZero (harmonicsTap * channelScale);
+    }
+
+    //------------------------------------------------------------------ analysers
+    // Both taps are fed in step, in pieces that end where a frame is due, so that a
+    // snapshot always holds two frames of the same samples.
+    for (int start = 0; start < N;)
+    {
+        const int count = std::min (N - start, processedAnalyser.samplesUntilFrame());
+        const bool ranFrame = processedAnalyser.pushSamples (lanes[laneProcessedTap] + start, count);
+        harmonicsAnalyser.pushSamples (lanes[laneHarmonicsTap] + start, count);
+        start += count;
 
         if (ranFrame)
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/BandMath.h"
+#include "dsp/TptFilter.h"
 #include "presets/AppInfo.h"
 #include "presets/PresetManager.h"
 #include "presets/PresettableProcessor.h"
@@ -48,7 +50,7 @@ public:
 
     static constexpr const char* noPresetName = "Presets";
     static constexpr int maxChannels = 2;
-    static constexpr int numControlLanes = 7;
+    static constexpr int numControlLanes = 9;
 
     VelkExciterAudioProcessor();
     ~VelkExciterAudioProcessor() override;
@@ -169,6 +171,15 @@ private:
     bool isPrepared = false;
 
     std::array<ChannelState, maxChannels> channelStates;
+
+    // Shared by all channels: the cut-offs are the same for every channel, so their
+    // coefficients are computed once per sample.
+    velk::dsp::TptCoefficientCache bandHighPassTuning, bandLowPassTuning, harmonicHighPassTuning;
+
+    // The band for the last smoothed Frequency and Width; recomputed only when they move.
+    float bandFrequency = 0.0f, bandWidth = 0.0f;
+    velk::dsp::BandEdges band {};
+    float harmonicCutoff = 0.0f;
 
     std::array<SpectrumSnapshot, 4> snapshotSlots;
     SpectrumSnapshot workingSnapshot;

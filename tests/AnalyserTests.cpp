@@ -1,4 +1,5 @@
 #include "TestRig.h"
+#include "dsp/Decibels.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,91 @@ TEST (SpectrumAnalyser, NonFiniteFrameReadsAsTheFloorNotAsNaN)
         analyser.pushSample (i == 100 ? std::numeric_limits<float>::quiet_NaN() : 0.5f);
     for (float level : snapshot.processedDb)
         ASSERT_TRUE (std::isfinite (level));
+}
+
+TEST (SpectrumAnalyser, PiecesRunTheSameFramesAsSingleSamples)
+{
+    SpectrumSnapshot one, pieces;
+    SpectrumAnalyser bySample (one.processedDb.data()), byPiece (pieces.processedDb.data());
+    const auto signal = TestRig::noise (1, 20000, 0.5f, 3)[0];
+
+    std::vector<int> framesBySample, framesByPiece;
+    for (int i = 0; i < (int) signal.size(); ++i)
+        if (bySample.pushSample (signal[(size_t) i]))
+            framesBySample.push_back (i);
+
+    juce::Random random (8);
+    for (int i = 0; i < (int) signal.size();)
+    {
+        const int count = std::min ({ 1 + random.nextInt (3000), byPiece.samplesUntilFrame(), (int) signal.size() - i });
+        i += count;
+        if (byPiece.pushSamples (signal.data() + i - count, count))
+            framesByPiece.push_back (i - 1);
+    }
+
+    EXPECT_EQ (framesByPiece, framesBySample);
+    EXPECT_EQ (pieces.processedDb, one.processedDb);
+}
+
+TEST (SpectrumAnalyser, PowerToDecibelsIsLog10UpToRounding)
+{
+    // Over every power the analyser converts (its floor and ceiling clamp first).
+    double worst = 0.0;
+    for (double p = 1.0e-18; p <= 1.0e6; p *= 1.00007)
+    {
+        const float x = (float) p;
+        worst = std::max (worst, std::abs ((double) velk::dsp::powerToDecibels (x) - 10.0 * std::log10 ((double) x)));
+    }
+    EXPECT_LT (worst, 4.0e-5);
+    EXPECT_EQ (velk::dsp::powerToDecibels (1.0f), 0.0f);
+}
+
+TEST (SpectrumAnalyser, FrameLevelsAgreeWithADoublePrecisionTransform)
+{
+    // Whatever engine runs the transform, every bin's level must be what an exact
+    // transform of the Hann-windowed frame gives, up to float rounding. The first frame
+    // moves each level from the floor by 18 % of the way to its target, so the targets
+    // can be read back from the spectrum.
+    constexpr int n = SpectrumAnalyser::fftSize;
+    std::vector<double> frame (n);
+    juce::Random random (11);
+    for (int i = 0; i < n; ++i)
+        frame[(size_t) i] = 0.5 * std::sin (0.2113 * i) + 0.01 * std::sin (1.7339 * i + 0.4)
+                            + 0.05 * (2.0 * random.nextDouble() - 1.0);
+
+    SpectrumSnapshot snapshot;
+    SpectrumAnalyser analyser (snapshot.processedDb.data());
+    for (double x : frame)
+        analyser.pushSample ((float) x);
+
+    std::vector<double> cosTable (n), sinTable (n), windowed (n);
+    for (int i = 0; i < n; ++i)
+    {
+        cosTable[(size_t) i] = std::cos (2.0 * juce::MathConstants<double>::pi * i / n);
+        sinTable[(size_t) i] = std::sin (2.0 * juce::MathConstants<double>::pi * i / n);
+        windowed[(size_t) i] = (double) (float) frame[(size_t) i]
+                               * (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (n - 1)));
+    }
+
+    int compared = 0;
+    for (int k = 0; k < SpectrumSnapshot::numBins; ++k)
+    {
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto t = (size_t) ((k * i) % n);
+            re += windowed[(size_t) i] * cosTable[t];
+            im -= windowed[(size_t) i] * sinTable[t];
+        }
+        const double exactDb = 20.0 * std::log10 (std::hypot (re, im) / n);
+        if (exactDb < -90.0)
+            continue; // near the floor the clamp decides, not the transform
+
+        const double measuredDb = -96.0 + (snapshot.processedDb[(size_t) k] + 96.0) / SpectrumAnalyser::riseRate;
+        ASSERT_NEAR (measuredDb, std::min (exactDb, 12.0), 1.0e-3) << "bin " << k;
+        ++compared;
+    }
+    EXPECT_GT (compared, SpectrumSnapshot::numBins / 2);
 }
 
 //==============================================================================

@@ -1,6 +1,9 @@
 #include "dsp/BandMath.h"
+#include "dsp/TptFilter.h"
+#include "processor/ChannelState.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 #include <cmath>
 
 using namespace velk::dsp;
@@ -64,5 +67,51 @@ TEST (BandMath, HighPassCutoffStaysInRange)
                 const float cutoff = harmonicHighPassCutoff (computeBandEdges (f, w, max), max);
                 EXPECT_GE (cutoff, 20.0f);
                 EXPECT_LE (cutoff, max);
+            }
+}
+
+//==============================================================================
+
+TEST (TptFilter, SharedCoefficientsGiveJuceStateVariableFilterOutputBitForBit)
+{
+    // Two channels fed different signals through one shared coefficient set must come out
+    // exactly as two channels of JUCE's filter that each set the cut-off themselves, for
+    // both resonances the chain uses, while the cut-off moves every sample, rests, and
+    // jumps to the ends of its range.
+    using Type = juce::dsp::StateVariableTPTFilterType;
+
+    for (const double sr : { 44100.0, 96000.0 })
+        for (const float resonance : { velk::ChannelState::bandResonance, velk::ChannelState::harmonicResonance })
+            for (const auto type : { Type::highpass, Type::lowpass })
+            {
+                juce::dsp::StateVariableTPTFilter<float> juceFilter;
+                juceFilter.prepare ({ sr, 512, 2 });
+                juceFilter.setType (type);
+                juceFilter.setResonance (resonance);
+
+                TptCoefficientCache tuning;
+                tuning.prepare (sr, resonance);
+                TptState state[2];
+
+                juce::Random random (3);
+                const float top = bandMaxForSampleRate (sr);
+                for (int n = 0; n < 6000; ++n)
+                {
+                    float cutoff = 20.0f * std::pow (top / 20.0f, 0.5f + 0.5f * std::sin (0.003f * (float) n));
+                    if (n >= 2000 && n < 3000)
+                        cutoff = 4321.0f;
+                    else if (n >= 3000 && n < 3100)
+                        cutoff = (n & 1) != 0 ? 20.0f : top;
+
+                    const auto& shared = tuning.forCutoff (cutoff);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        const float x = (c == 0 ? 0.8f : 0.05f) * (2.0f * random.nextFloat() - 1.0f);
+                        juceFilter.setCutoffFrequency (cutoff);
+                        const float expected = juceFilter.processSample (c, x);
+                        const float actual = type == Type::highpass ? state[c].highPass (shared, x) : state[c].lowPass (shared, x);
+                        ASSERT_EQ (actual, expected) << "sr " << sr << " resonance " << resonance << " sample " << n << " channel " << c;
+                    }
+                }
             }
 }

@@ -1,3 +1,4 @@
+#include "ReferenceChain.h"
 #include "TestRig.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,84 @@ TEST_P (ChoiceAndChannels, NonFiniteInputNeverReachesTheOutputAndHarmonicsResume
 
     // And the harmonics really are there after the bad samples.
     EXPECT_GT (withBadSamples.proc.getBandDisplayState().activity, 0.01f);
+}
+
+TEST_P (ChoiceAndChannels, MatchesThePlainChainBitForBitWhileParametersMove)
+{
+    // Shared filter coefficients, the cached band, whole-block shaping and the channel
+    // loops must not change a single bit against the plain per-sample arrangement, also
+    // while Frequency, Width and Character ramp (Character across the morph's middle,
+    // inside blocks), with power switching and a non-finite input sample or two.
+    const auto [choice, channels] = GetParam();
+    constexpr double sr = 44100.0;
+    constexpr int block = 200, numBlocks = 32;
+
+    const auto plan = [] (int k) {
+        ReferenceChain::Settings s;
+        if (k >= 5 && k < 12)
+        {
+            s.frequency = 1200.0f; s.width = 3.0f; s.character = 80.0f; s.drive = 18.0f;
+        }
+        else if (k >= 12 && k < 20)
+        {
+            s.frequency = 15000.0f; s.width = 0.5f; s.character = 10.0f; s.amount = 100.0f; s.mix = 60.0f; s.output = -4.0f;
+        }
+        else if (k >= 20)
+        {
+            s.frequency = 300.0f; s.character = 55.0f; s.power = k >= 26;
+        }
+        return s;
+    };
+
+    TestRig rig;
+    rig.set ("oversampling", (float) choice);
+    // What the processor really runs with: parameter values come back quantised.
+    const auto apply = [&rig] (const ReferenceChain::Settings& s) {
+        rig.set ("frequency", s.frequency); rig.set ("width", s.width); rig.set ("drive", s.drive);
+        rig.set ("amount", s.amount); rig.set ("character", s.character); rig.set ("mix", s.mix);
+        rig.set ("output", s.output); rig.set ("power", s.power ? 1.0f : 0.0f);
+        const auto value = [&rig] (const char* id) { return rig.proc.parameters.getRawParameterValue (id)->load(); };
+        ReferenceChain::Settings held;
+        held.frequency = value ("frequency"); held.width = value ("width"); held.drive = value ("drive");
+        held.amount = value ("amount"); held.character = value ("character"); held.mix = value ("mix");
+        held.output = value ("output"); held.power = value ("power") >= 0.5f;
+        return held;
+    };
+
+    std::vector<ReferenceChain::Settings> held;
+    held.push_back (apply (plan (0)));
+    rig.prepare (sr, block, channels);
+    ReferenceChain reference (sr, block, channels, choice, held[0]);
+    ASSERT_EQ (reference.getReportedLatency(), rig.proc.getReportedLatency());
+
+    auto in = TestRig::noise (channels, block * numBlocks, 0.3f, 21);
+    const auto tone = TestRig::sine (channels, block * numBlocks, 1500.0, sr, 0.4f);
+    for (size_t c = 0; c < in.size(); ++c)
+        for (size_t n = 0; n < in[c].size(); ++n)
+            in[c][n] += tone[c][n];
+    in[0][777] = std::numeric_limits<float>::quiet_NaN();
+    in[(size_t) channels - 1][4321] = std::numeric_limits<float>::infinity();
+
+    Signal out ((size_t) channels);
+    for (int k = 0; k < numBlocks; ++k)
+    {
+        if (k > 0)
+            held.push_back (apply (plan (k)));
+        Signal part ((size_t) channels);
+        for (int c = 0; c < channels; ++c)
+            part[(size_t) c].assign (in[(size_t) c].begin() + k * block, in[(size_t) c].begin() + (k + 1) * block);
+        const auto processed = rig.run (part);
+        for (int c = 0; c < channels; ++c)
+            out[(size_t) c].insert (out[(size_t) c].end(), processed[(size_t) c].begin(), processed[(size_t) c].end());
+    }
+
+    const auto expected = reference.run (in, block, [&held] (int k) { return held[(size_t) k]; });
+    for (int c = 0; c < channels; ++c)
+        for (int n = 0; n < block * numBlocks; ++n)
+            ASSERT_EQ (out[(size_t) c][(size_t) n], expected[(size_t) c][(size_t) n]) << "channel " << c << " sample " << n;
+
+    // And the comparison is not between two silences.
+    EXPECT_GT (rmsOf (out[0], (size_t) (6 * block)), 0.1f);
 }
 
 INSTANTIATE_TEST_SUITE_P (AllChoices, ChoiceAndChannels,

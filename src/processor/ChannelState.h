@@ -1,13 +1,15 @@
 #pragma once
 
+#include "dsp/TptFilter.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace velk
 {
 
-// The filters of one processed channel. The processor keeps one per channel and sets the
-// three state-variable cut-offs itself every sample, so the band follows the smoothed
-// Frequency and Width without zipper noise.
+// The filters of one processed channel. The three state-variable filters keep only their
+// memory here: their cut-offs follow the smoothed Frequency and Width sample by sample,
+// and the processor computes those coefficients once per sample for all channels.
 class ChannelState
 {
 public:
@@ -17,13 +19,13 @@ public:
     // audio thread inside prepareToPlay only.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    // Clears every filter's memory but keeps types, cut-offs and coefficients. Never
+    // Clears every filter's memory but keeps the DC blocker's coefficients. Never
     // allocates once prepare() has run and the following reset has sized the IIR state.
     void reset();
 
-    juce::dsp::StateVariableTPTFilter<float> bandHighPass;
-    juce::dsp::StateVariableTPTFilter<float> bandLowPass;
-    juce::dsp::StateVariableTPTFilter<float> harmonicHighPass;
+    dsp::TptState bandHighPass;
+    dsp::TptState bandLowPass;
+    dsp::TptState harmonicHighPass;
     juce::dsp::IIR::Filter<float> dcBlocker;
 
     static constexpr float bandResonance = 0.7071f;

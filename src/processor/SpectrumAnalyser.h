@@ -46,6 +46,12 @@ public:
     // Appends one sample; runs a frame when the buffer is full. Returns true when it did.
     bool pushSample (float x) noexcept;
 
+    // Appends `count` samples, at most samplesUntilFrame() of them, so that a frame can
+    // only run after the last. Returns true when one did.
+    bool pushSamples (const float* samples, int count) noexcept;
+
+    int samplesUntilFrame() const noexcept { return fftSize - fifoIndex; }
+
     // Zeroes the sample buffer, the work buffer and the fill count.
     void reset() noexcept;
 
@@ -58,6 +64,7 @@ private:
     juce::dsp::WindowingFunction<float> window { (size_t) fftSize, juce::dsp::WindowingFunction<float>::hann, false };
     std::array<float, fftSize> fifo {};
     std::array<float, 2 * fftSize> fftData {};
+    std::array<float, SpectrumSnapshot::numBins> frameDb {};
     int fifoIndex = 0;
     float* spectrum;
 

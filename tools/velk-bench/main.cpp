@@ -5,6 +5,7 @@
 //   - processBlock, analysers included (they are fed inside processBlock),
 //   - the two spectrum analysers alone, fed the same number of samples,
 //   - the harmonic generator alone, over as many values as the chain shapes,
+//   - JUCE's oversampler alone (up and down), for the oversampled choices,
 // and divides by the duration of the audio processed: 1.00 % means one core spends 10 ms
 // on every second of audio. Each figure is the median of several runs. At the end comes
 // the band display's paint at the main panel's default size.
@@ -159,18 +160,18 @@ namespace
         return percentOfCore (o, sampleRate, blockSize, [&]
         {
             cursor.copyNext (buffer, blockSize);
-            const float* a = buffer.getReadPointer (0);
-            const float* b = buffer.getReadPointer (1);
-            for (int i = 0; i < blockSize; ++i)
+            for (int start = 0; start < blockSize;)
             {
-                processed.pushSample (a[i]);
-                harmonics.pushSample (b[i]);
+                const int count = std::min (blockSize - start, processed.samplesUntilFrame());
+                processed.pushSamples (buffer.getReadPointer (0, start), count);
+                harmonics.pushSamples (buffer.getReadPointer (1, start), count);
+                start += count;
             }
         });
     }
 
-    // The waveshaper over as many values as the chain gives it: factor x block per
-    // channel, with the character lane of a block held at the default 35 %.
+    // The waveshaper, as the chain runs it, over as many values as the chain gives it:
+    // factor x block per channel, with the character lane held at the default 35 %.
     double measureGenerator (const Options& o, int choice, int channels, double sampleRate, int blockSize)
     {
         const int factor = 1 << choice;
@@ -194,10 +195,30 @@ namespace
             for (int c = 0; c < channels; ++c)
             {
                 work.copyFrom (c, 0, source, c, offset, numUp);
-                auto* data = work.getWritePointer (c);
-                for (int k = 0; k < numUp; ++k)
-                    data[k] = velk::dsp::generateHarmonics (data[k], character[(size_t) std::min (blockSize - 1, k / factor)]);
+                velk::dsp::generateHarmonicsBlock (work.getWritePointer (c), blockSize, factor, character.data());
             }
+        });
+    }
+
+    // JUCE's oversampler as the processor sets it up, up and down with nothing between:
+    // the part of the oversampled chain that stays as it is.
+    double measureOversampler (const Options& o, int choice, int channels, double sampleRate, int blockSize)
+    {
+        using OS = juce::dsp::Oversampling<float>;
+        OS os ((size_t) channels, (size_t) choice, OS::filterHalfBandFIREquiripple, true, true);
+        os.setUsingIntegerLatency (true);
+        os.initProcessing ((size_t) blockSize);
+
+        const auto input = makeInput (channels, sampleRate);
+        InputCursor cursor { input };
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+
+        return percentOfCore (o, sampleRate, blockSize, [&]
+        {
+            cursor.copyNext (buffer, blockSize);
+            juce::dsp::AudioBlock<float> block (buffer);
+            os.processSamplesUp (block);
+            os.processSamplesDown (block);
         });
     }
 
@@ -322,8 +343,8 @@ int main (int argc, char** argv)
     std::printf ("Velk Vevudov CPU cost, %% of one core (thread CPU time per second of audio, median of %d x %.2g s)\n",
                  o.runs, o.seconds);
     std::printf ("CPU: %s; FFT engine: %s\n\n", juce::SystemStats::getCpuModel().toRawUTF8(), fftEngineName());
-    std::printf ("%-4s %-6s %6s %6s | %9s %9s %9s\n", "OS", "ch", "kHz", "block", "chain", "analyser", "generator");
-    std::printf ("-------------------------------+------------------------------\n");
+    std::printf ("%-4s %-6s %6s %6s | %9s %9s %9s %11s\n", "OS", "ch", "kHz", "block", "chain", "analyser", "generator", "oversampler");
+    std::printf ("-------------------------------+------------------------------------------\n");
 
     for (int choice = 0; choice < 4; ++choice)
         for (int channels : channelCounts)
@@ -333,8 +354,11 @@ int main (int argc, char** argv)
                     const double chain = measureChain (o, choice, channels, rate, block, false);
                     const double analysers = measureAnalysers (o, rate, block);
                     const double generator = measureGenerator (o, choice, channels, rate, block);
-                    std::printf ("%-4s %-6s %6.1f %6d | %8.3f%% %8.3f%% %8.3f%%\n", names[choice],
+                    std::printf ("%-4s %-6s %6.1f %6d | %8.3f%% %8.3f%% %8.3f%%", names[choice],
                                  channels == 1 ? "mono" : "stereo", rate / 1000.0, block, chain, analysers, generator);
+                    if (choice > 0)
+                        std::printf ("   %8.3f%%", measureOversampler (o, choice, channels, rate, block));
+                    std::printf ("\n");
                     std::fflush (stdout);
                 }
 

@@ -47,6 +47,34 @@ namespace
     float onOff (float v) noexcept { return v >= 0.5f ? 1.0f : 0.0f; }
     float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
+    // A smoother's values for the next n samples; a resting one gives its target.
+    template <typename Smoother>
+    void fillLane (Smoother& smoother, float* lane, int n) noexcept
+    {
+        if (! smoother.isSmoothing())
+            std::fill (lane, lane + n, smoother.getTargetValue());
+        else
+            for (int i = 0; i < n; ++i)
+                lane[i] = smoother.getNextValue();
+    }
+
+    // Block copies into and out of a delay line of `length` samples, wrapping at its end.
+    // A line is at least a block plus the delay longer, so a block written before it is
+    // read back never overwrites what that read needs.
+    void writeToLine (float* line, int length, int position, const float* source, int count) noexcept
+    {
+        const int first = std::min (count, length - position);
+        std::copy (source, source + first, line + position);
+        std::copy (source + first, source + count, line);
+    }
+
+    void readFromLine (const float* line, int length, int position, float* dest, int count) noexcept
+    {
+        const int first = std::min (count, length - position);
+        std::copy (line + position, line + position + first, dest);
+        std::copy (line, line + (count - first), dest + first);
+    }
+
     int wrapBehind (int position, int distance, int length) noexcept
     {
         int index = position - distance;
@@ -203,9 +231,12 @@ void VelkExciterAudioProcessor::prepareToPlay (double sampleRate, int samplesPer
     currentSampleRate = sampleRate;
 
     const int blockSize = std::max (1, samplesPerBlock);
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, 1 };
-    for (auto& state : channelStates)
-        state.prepare (spec);
+    {
+        // JUCE's design of the DC blocker; the channels run it inline.
+        const auto design = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, ChannelState::dcBlockerHz);
+        const float* c = design->getRawCoefficients();
+        dcBlockerCoefficients = { c[0], c[1], c[2], c[3], c[4] };
+    }
 
     bandHighPassTuning.prepare (sampleRate, ChannelState::bandResonance);
     bandLowPassTuning.prepare (sampleRate, ChannelState::bandResonance);
@@ -351,40 +382,52 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         wetLine[c] = wetDelayBuffer.getWritePointer (c);
     }
 
+    //------------------------------------------------------------------ dry alignment
+    {
+        const int readPosition = wrapBehind (dryWritePosition, reportedLatency, delayLength);
+        for (int c = 0; c < numIn; ++c)
+        {
+            writeToLine (dryLine[c], delayLength, dryWritePosition, io[c], N);
+            readFromLine (dryLine[c], delayLength, readPosition, alignedDry[c], N);
+        }
+        dryWritePosition = (dryWritePosition + N) % delayLength;
+    }
+
     //------------------------------------------------------------------ controls and band
     double bandEnergy = 0.0;
 
+    fillLane (driveSmoother, lanes[laneDrive], N);
+    fillLane (amountSmoother, lanes[laneAmount], N);
+    fillLane (characterSmoother, lanes[laneCharacter], N);
+    fillLane (mixSmoother, lanes[laneMix], N);
+    fillLane (outputSmoother, lanes[laneOutput], N);
+
+    // Frequency and Width rest most of the time; the band only moves while they ramp.
+    const bool bandMoves = frequencySmoother.isSmoothing() || widthSmoother.isSmoothing()
+                        || frequencySmoother.getTargetValue() != bandFrequency || widthSmoother.getTargetValue() != bandWidth;
+
     for (int n = 0; n < N; ++n)
     {
-        lanes[laneDrive][n] = driveSmoother.getNextValue();
-        lanes[laneAmount][n] = amountSmoother.getNextValue();
-        lanes[laneCharacter][n] = characterSmoother.getNextValue();
-        lanes[laneMix][n] = mixSmoother.getNextValue();
-        lanes[laneOutput][n] = outputSmoother.getNextValue();
-
-        // Frequency and Width rest most of the time; the band only moves while they ramp.
-        const float f = frequencySmoother.getNextValue();
-        const float w = widthSmoother.getNextValue();
-        if (f != bandFrequency || w != bandWidth)
+        if (bandMoves)
         {
-            band = velk::dsp::computeBandEdges (f, w, bandMax);
-            harmonicCutoff = velk::dsp::harmonicHighPassCutoff (band, bandMax);
-            bandFrequency = f;
-            bandWidth = w;
+            const float f = frequencySmoother.getNextValue();
+            const float w = widthSmoother.getNextValue();
+            if (f != bandFrequency || w != bandWidth)
+            {
+                band = velk::dsp::computeBandEdges (f, w, bandMax);
+                harmonicCutoff = velk::dsp::harmonicHighPassCutoff (band, bandMax);
+                bandFrequency = f;
+                bandWidth = w;
+            }
         }
         lanes[lanePostCutoff][n] = harmonicCutoff;
 
         const auto& highPass = bandHighPassTuning.forCutoff (band.lowHz);
         const auto& lowPass = bandLowPassTuning.forCutoff (band.highHz);
-        const int dryRead = wrapBehind (dryWritePosition, reportedLatency, delayLength);
 
         for (int c = 0; c < numIn; ++c)
         {
             const float x = io[c][n];
-
-            dryLine[c][dryWritePosition] = x;
-            alignedDry[c][n] = dryLine[c][dryRead];
-
             auto& state = channelStates[(size_t) c];
 
             // A NaN or infinity must not get into the filters: their state would stay
@@ -403,9 +446,6 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
             bandData[c][n] = bandSample;
             bandEnergy += (double) bandSample * (double) bandSample;
         }
-
-        if (++dryWritePosition >= delayLength)
-            dryWritePosition = 0;
     }
 
     //------------------------------------------------------------------ band level normaliser
@@ -475,19 +515,14 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     //------------------------------------------------------------------ wet alignment
     {
         const int extra = std::max (0, reportedLatency - currentLatency);
+        const int readPosition = wrapBehind (wetWritePosition, extra, delayLength);
 
-        for (int n = 0; n < N; ++n)
+        for (int c = 0; c < numIn; ++c)
         {
-            const int wetRead = wrapBehind (wetWritePosition, extra, delayLength);
-            for (int c = 0; c < numIn; ++c)
-            {
-                wetLine[c][wetWritePosition] = bandData[c][n];
-                bandData[c][n] = wetLine[c][wetRead];
-            }
-
-            if (++wetWritePosition >= delayLength)
-                wetWritePosition = 0;
+            writeToLine (wetLine[c], delayLength, wetWritePosition, bandData[c], N);
+            readFromLine (wetLine[c], delayLength, readPosition, bandData[c], N);
         }
+        wetWritePosition = (wetWritePosition + N) % delayLength;
     }
 
     //------------------------------------------------------------------ output
@@ -510,7 +545,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
             auto& state = channelStates[(size_t) c];
             const float d = alignedDry[c][n];
 
-            float h = state.dcBlocker.processSample (state.harmonicHighPass.highPass (harmonicHighPass, bandData[c][n]));
+            float h = state.dcBlocker.process (dcBlockerCoefficients, state.harmonicHighPass.highPass (harmonicHighPass, bandData[c][n]));
             if (! std::isfinite (h))
             {
                 state.harmonicHighPass.reset();

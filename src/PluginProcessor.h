@@ -175,6 +175,7 @@ private:
     // Shared by all channels: the cut-offs are the same for every channel, so their
     // coefficients are computed once per sample.
     velk::dsp::TptCoefficientCache bandHighPassTuning, bandLowPassTuning, harmonicHighPassTuning;
+    velk::dsp::BiquadCoefficients dcBlockerCoefficients;
 
     // The band for the last smoothed Frequency and Width; recomputed only when they move.
     float bandFrequency = 0.0f, bandWidth = 0.0f;

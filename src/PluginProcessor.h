@@ -159,7 +159,9 @@ private:
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* outputValue = nullptr;
 
-    double currentSampleRate = 44100.0;
+    // Written by prepareToPlay, which hosts may call on any thread, and read by the band
+    // display on the message thread.
+    std::atomic<double> currentSampleRate { 44100.0 };
     int processChannels = 2;
     int delayLength = 0;
     int dryWritePosition = 0;

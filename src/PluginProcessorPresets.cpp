@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "presets/Utf8Check.h"
 
 namespace
 {
@@ -88,10 +89,14 @@ bool VelkExciterAudioProcessor::saveUserPreset (const juce::String& name)
 bool VelkExciterAudioProcessor::loadUserPreset (const juce::String& name)
 {
     const auto file = presetManager.getPresetFile (name);
-    if (! file.existsAsFile())
+    if (! file.existsAsFile() || file.getSize() > PresetManager::maxPresetFileBytes)
         return false;
 
-    auto xml = juce::XmlDocument (file).getDocumentElement();
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || ! velk::isStrictUtf8 (bytes.getData(), bytes.getSize()))
+        return false;
+
+    auto xml = juce::XmlDocument::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
     if (xml == nullptr)
         return false;
 

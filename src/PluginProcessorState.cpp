@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "presets/Utf8Check.h"
 
 namespace
 {
@@ -14,6 +15,13 @@ namespace
 juce::ValueTree VelkExciterAudioProcessor::createFullState()
 {
     auto state = parameters.copyState();
+
+    // The framework's tree can disagree with the parameters until its timer catches up: a
+    // restored value that was out of range, unreadable or given twice. Saving the tree as
+    // is would hand back a different sound than the one playing, so write what plays.
+    for (const auto& id : parameterIds())
+        if (auto child = state.getChildWithProperty ("id", id); child.isValid())
+            child.setProperty (valueProperty, (double) parameters.getRawParameterValue (id)->load(), nullptr);
 
     {
         const juce::ScopedLock lock (presetInfoLock);
@@ -45,9 +53,18 @@ void VelkExciterAudioProcessor::restoreFullState (const juce::ValueTree& state, 
     // A damaged project or preset may carry "nan" or "inf" as a value; the framework would
     // store it as is and the chain would go silent. Such a parameter takes its default.
     auto copy = state.createCopy();
+    // A hand-edited file may also give a value twice; the framework reads one and would
+    // write both back, so only the one it reads is kept.
     for (auto child : copy)
-        if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child.getProperty (valueProperty)))
+    {
+        if (! child.hasProperty (valueProperty))
+            continue;
+        const auto value = child.getProperty (valueProperty);
+        while (child.hasProperty (valueProperty))
             child.removeProperty (valueProperty, nullptr);
+        if (std::isfinite ((double) value))
+            child.setProperty (valueProperty, value, nullptr);
+    }
 
     restoringState.store (true);
     parameters.replaceState (copy);
@@ -80,6 +97,16 @@ void VelkExciterAudioProcessor::setStateInformation (const void* data, int sizeI
 {
     if (data == nullptr || sizeInBytes <= 0)
         return;
+
+    // The text after the 8-byte header goes to JUCE's XML parser, which can hang on
+    // malformed UTF-8; such a blob is not one we wrote.
+    if (sizeInBytes > 8)
+    {
+        const auto* bytes = static_cast<const std::uint8_t*> (data);
+        const auto stated = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+        if (! velk::isStrictUtf8 (bytes + 8, std::min (stated, (size_t) sizeInBytes - 8)))
+            return;
+    }
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)

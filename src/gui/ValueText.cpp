@@ -1,13 +1,33 @@
 #include "gui/ValueText.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace velk::gui
 {
 
 namespace
 {
-    juce::String roundedInteger (double v) { return juce::String ((juce::int64) std::round (v)); }
+    // Past 2^53 every double is already an integer, and past the int64 range a cast would
+    // be undefined; JUCE's own conversion also cuts texts off at 48 characters. Such
+    // values only come from a damaged state or a typed number, but their text still has to
+    // read back as the same value.
+    constexpr double exactIntegerLimit = 9.0e15;
+
+    juce::String fixedDecimals (double v, int decimals)
+    {
+        if (std::abs (v) < exactIntegerLimit)
+            return juce::String (v, decimals);
+        char text[400]; // the largest double has 309 integer digits
+        std::snprintf (text, sizeof text, "%.*f", decimals, v);
+        return text;
+    }
+
+    juce::String roundedInteger (double v)
+    {
+        const double r = std::round (v);
+        return std::abs (r) < exactIntegerLimit ? juce::String ((juce::int64) r) : fixedDecimals (r, 0);
+    }
 }
 
 juce::String ValueText::format (const juce::String& dialName, double v)
@@ -16,12 +36,12 @@ juce::String ValueText::format (const juce::String& dialName, double v)
     {
         if (v < 1000.0)
             return roundedInteger (v) + " Hz";
-        return juce::String (v / 1000.0, v < 10000.0 ? 2 : 1) + " kHz";
+        return fixedDecimals (v / 1000.0, v < 10000.0 ? 2 : 1) + " kHz";
     }
     if (dialName == "Width")
-        return juce::String (v, 2) + " oct";
+        return fixedDecimals (v, 2) + " oct";
     if (dialName == "Drive" || dialName == "Output")
-        return juce::String (v, 1) + " dB";
+        return fixedDecimals (v, 1) + " dB";
     if (dialName == "Amount" || dialName == "Character" || dialName == "Mix")
         return roundedInteger (v) + "%";
     return {};

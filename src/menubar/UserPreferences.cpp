@@ -1,4 +1,5 @@
 #include "menubar/UserPreferences.h"
+#include "presets/Utf8Check.h"
 
 UserPreferences::UserPreferences (AppInfo info) : appInfo (std::move (info)) {}
 
@@ -34,7 +35,14 @@ juce::File UserPreferences::getSettingsFile() const
 
 void UserPreferences::setStorageParameters()
 {
-    userSettings = std::make_unique<juce::PropertiesFile> (getSettingsFile(), getOptions());
+    // A damaged file is left alone and read as defaults: JUCE's XML parser can hang on it,
+    // and reading never writes. The values chosen this session then stay in memory only.
+    const auto file = getSettingsFile();
+    juce::MemoryBlock bytes;
+    const bool readable = ! file.existsAsFile()
+                          || (file.getSize() <= maxSettingsFileBytes && file.loadFileAsData (bytes)
+                              && velk::isStrictUtf8 (bytes.getData(), bytes.getSize()));
+    userSettings = std::make_unique<juce::PropertiesFile> (readable ? file : juce::File(), getOptions());
     preferencesReady = true;
 }
 

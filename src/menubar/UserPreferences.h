@@ -35,6 +35,7 @@ public:
 
     static constexpr const char* defaultGuiScaleKey = "defaultGuiScalePreset";
     static constexpr const char* autoSaveKey = "guiScaleAutoSaveEnabled";
+    static constexpr juce::int64 maxSettingsFileBytes = 1 << 20;
 
 private:
     AppInfo appInfo;

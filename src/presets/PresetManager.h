@@ -31,6 +31,10 @@ public:
     // space, '_' and '-', "Preset" when nothing is left.
     static juce::String cleanPresetName (const juce::String& name);
 
+    // A preset is a few hundred bytes; anything far larger is not one of ours, and reading
+    // it whole would stall the message thread and could exhaust memory.
+    static constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+
 private:
     AppInfo appInfo;
 };

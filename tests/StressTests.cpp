@@ -1,0 +1,201 @@
+// Three threads on one processor, as a host drives it: one processes audio without pause,
+// the message thread loads, saves, undoes and restores and draws the display, and a third
+// automates every parameter. Run under ThreadSanitizer by scripts/test-sanitizers; in
+// unsanitized builds it also counts allocations and locks on the audio thread.
+#include "PresetFixture.h"
+
+#if VELK_COUNT_ALLOCATIONS
+ #include "AudioThreadProbes.h"
+#endif
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+    double secondsFromEnvironment (const char* name, double fallback)
+    {
+        const auto text = juce::SystemStats::getEnvironmentVariable (name, {});
+        return text.isNotEmpty() ? text.getDoubleValue() : fallback;
+    }
+
+    void prepareStereo (VelkExciterAudioProcessor& proc, double rate, int block)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        proc.setBusesLayout (layout);
+        proc.setRateAndBufferSizeDetails (rate, block);
+        proc.prepareToPlay (rate, block);
+    }
+
+    struct AudioThreadReport
+    {
+        long blocks = 0, suspendedBlocks = 0, nonFinite = 0, tooLoud = 0, allocations = 0, locks = 0, reprepares = 0;
+    };
+}
+
+class Stress : public PresetFixture {};
+
+TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
+{
+    const double seconds = secondsFromEnvironment ("VELK_STRESS_SECONDS", 8.0);
+    constexpr int preparedBlock = 512;
+    prepareStereo (*proc, 48000.0, preparedBlock);
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocksDone { 0 };
+    AudioThreadReport report;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, preparedBlock);
+        juce::MidiBuffer midi;
+        juce::Random random (11);
+        int prepared = preparedBlock;
+
+        while (! stop.load())
+        {
+            // Now and then the host re-prepares between callbacks, as it does when the
+            // sample rate changes, while the display keeps reading on the message thread.
+            if (random.nextInt (4000) == 0)
+            {
+                const juce::ScopedLock sl (proc->getCallbackLock());
+                prepared = random.nextBool() ? 256 : preparedBlock;
+                prepareStereo (*proc, random.nextBool() ? 44100.0 : 96000.0, prepared);
+                ++report.reprepares;
+            }
+
+            const int n = 1 + random.nextInt (prepared);
+            buffer.setSize (2, n, false, false, true);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (c, i, 0.8f * (2.0f * random.nextFloat() - 1.0f));
+
+            {
+                const juce::ScopedLock sl (proc->getCallbackLock());
+                if (proc->isSuspended())
+                {
+                    buffer.clear();
+                    ++report.suspendedBlocks;
+                }
+                else
+                {
+#if VELK_COUNT_ALLOCATIONS
+                    velk::probe::begin();
+                    proc->processBlock (buffer, midi);
+                    const auto counts = velk::probe::end();
+                    report.allocations += counts.allocations;
+                    report.locks += counts.locks;
+#else
+                    proc->processBlock (buffer, midi);
+#endif
+                }
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        ++report.nonFinite;
+                    else if (std::abs (buffer.getSample (c, i)) > 16.0f)
+                        ++report.tooLoud;
+
+            ++report.blocks;
+            blocksDone.fetch_add (1);
+        }
+    });
+
+    std::atomic<long> automationMoves { 0 };
+    std::thread automation ([&]
+    {
+        juce::Random random (23);
+        const auto ids = VelkExciterAudioProcessor::parameterIds();
+        while (! stop.load())
+        {
+            auto* param = proc->parameters.getParameter (ids[random.nextInt (ids.size())]);
+            param->beginChangeGesture();
+            param->setValueNotifyingHost (random.nextFloat());
+            param->endChangeGesture();
+            automationMoves.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    // The message thread.
+    juce::Random random (37);
+    const auto factory = proc->getFactoryPresetNames();
+    std::vector<juce::MemoryBlock> blobs;
+    long operations = 0, resetChecks = 0, resetsNotHonoured = 0, badDisplay = 0;
+    const auto until = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        switch (random.nextInt (8))
+        {
+            case 0: proc->applyFactoryPreset (factory[random.nextInt (factory.size())]); break;
+            case 1: proc->saveUserPreset ("Stress " + juce::String (random.nextInt (3))); break;
+            case 2: proc->loadUserPreset ("Stress " + juce::String (random.nextInt (3))); break;
+            case 3: proc->performUndo(); break;
+            case 4: proc->performRedo(); break;
+            case 5:
+            {
+                juce::MemoryBlock blob;
+                proc->getStateInformation (blob);
+                blobs.push_back (std::move (blob));
+                break;
+            }
+            case 6:
+                if (! blobs.empty())
+                {
+                    const auto& blob = blobs[(size_t) random.nextInt ((int) blobs.size())];
+                    proc->setStateInformation (blob.getData(), (int) blob.getSize());
+                }
+                break;
+            default: break;
+        }
+        ++operations;
+
+        const auto& snapshot = proc->takeLatestSnapshot();
+        const auto display = proc->getBandDisplayState();
+        if (! std::isfinite (snapshot.sampleRate) || ! std::isfinite (display.lowHz) || ! std::isfinite (display.highHz)
+            || ! (display.lowHz <= display.centreHz && display.centreHz <= display.highHz && display.highHz <= display.maxHz))
+            ++badDisplay;
+
+        // Once a reset has been asked for, the next blocks must carry it out.
+        if (proc->isDspResetPending() && random.nextInt (8) == 0)
+        {
+            const long seen = blocksDone.load();
+            const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+            while (blocksDone.load() < seen + 2 && juce::Time::getMillisecondCounterHiRes() < deadline)
+                std::this_thread::yield();
+            ++resetChecks;
+            // Automation never asks for a reset, so nothing can have asked again meanwhile.
+            if (proc->isDspResetPending())
+                ++resetsNotHonoured;
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    stop.store (true);
+    audio.join();
+    automation.join();
+
+    std::printf ("[stress] %.1f s: %ld blocks (%ld while suspended, %ld re-preparations), %ld message-thread operations, "
+                 "%ld automation moves, %ld reset checks, %ld samples beyond +24 dBFS\n",
+                 seconds, report.blocks, report.suspendedBlocks, report.reprepares, operations,
+                 automationMoves.load(), resetChecks, report.tooLoud);
+
+    EXPECT_GT (report.blocks - report.suspendedBlocks, 100);
+    EXPECT_EQ (report.nonFinite, 0);
+    EXPECT_EQ (badDisplay, 0);
+    EXPECT_EQ (resetsNotHonoured, 0);
+#if VELK_COUNT_ALLOCATIONS
+    EXPECT_EQ (report.allocations, 0) << "allocations on the audio thread";
+    EXPECT_EQ (report.locks, 0) << "mutex locks on the audio thread";
+#endif
+
+    // Whatever the race did, the store still holds presets that load.
+    for (const auto& name : proc->getUserPresetNames())
+        EXPECT_TRUE (proc->loadUserPreset (name)) << name;
+}

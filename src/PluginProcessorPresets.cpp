@@ -1,5 +1,5 @@
 #include "PluginProcessor.h"
-#include "presets/Utf8Check.h"
+#include "presets/StoredXml.h"
 
 namespace
 {
@@ -93,10 +93,10 @@ bool VelkExciterAudioProcessor::loadUserPreset (const juce::String& name)
         return false;
 
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || ! velk::isStrictUtf8 (bytes.getData(), bytes.getSize()))
+    if (! file.loadFileAsData (bytes))
         return false;
 
-    auto xml = juce::XmlDocument::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    auto xml = velk::parseStoredXml (bytes.getData(), bytes.getSize());
     if (xml == nullptr)
         return false;
 

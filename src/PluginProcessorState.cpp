@@ -1,8 +1,30 @@
 #include "PluginProcessor.h"
-#include "presets/Utf8Check.h"
+#include "presets/StoredXml.h"
 
 namespace
 {
+    // A hand-edited file may give an attribute twice (two ids or two values on one
+    // parameter). The tree keeps both and is read by the first, but writing it back keeps
+    // the last, so a saved copy would hold a different sound. Only the first is kept.
+    void keepFirstOfEachProperty (juce::ValueTree& tree)
+    {
+        juce::NamedValueSet firsts;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            if (! firsts.contains (name))
+                firsts.set (name, tree.getProperty (name));
+        }
+        if (firsts.size() != tree.getNumProperties())
+        {
+            tree.removeAllProperties (nullptr);
+            for (const auto& property : firsts)
+                tree.setProperty (property.name, property.value, nullptr);
+        }
+        for (auto child : tree)
+            keepFirstOfEachProperty (child);
+    }
+
     const juce::Identifier uiCurrentPresetName ("uiCurrentPresetName");
     const juce::Identifier uiCurrentPresetIsUser ("uiCurrentPresetIsUser");
     const juce::Identifier uiCurrentPresetModified ("uiCurrentPresetModified");
@@ -50,21 +72,14 @@ void VelkExciterAudioProcessor::restoreFullState (const juce::ValueTree& state, 
     const double width = state.getProperty (uiSavedWindowWidth, (double) savedWindowWidth.load());
     const double height = state.getProperty (uiSavedWindowHeight, (double) savedWindowHeight.load());
 
+    auto copy = state.createCopy();
+    keepFirstOfEachProperty (copy);
+
     // A damaged project or preset may carry "nan" or "inf" as a value; the framework would
     // store it as is and the chain would go silent. Such a parameter takes its default.
-    auto copy = state.createCopy();
-    // A hand-edited file may also give a value twice; the framework reads one and would
-    // write both back, so only the one it reads is kept.
     for (auto child : copy)
-    {
-        if (! child.hasProperty (valueProperty))
-            continue;
-        const auto value = child.getProperty (valueProperty);
-        while (child.hasProperty (valueProperty))
+        if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
-        if (std::isfinite ((double) value))
-            child.setProperty (valueProperty, value, nullptr);
-    }
 
     restoringState.store (true);
     parameters.replaceState (copy);
@@ -95,20 +110,9 @@ void VelkExciterAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
 void VelkExciterAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    // The text after the 8-byte header goes to JUCE's XML parser, which can hang on
-    // malformed UTF-8; such a blob is not one we wrote.
-    if (sizeInBytes > 8)
-    {
-        const auto* bytes = static_cast<const std::uint8_t*> (data);
-        const auto stated = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
-        if (! velk::isStrictUtf8 (bytes + 8, std::min (stated, (size_t) sizeInBytes - 8)))
-            return;
-    }
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    // A blob that is damaged, or that JUCE's XML parser could hang on, is not one we
+    // wrote: it changes nothing.
+    auto xml = velk::parseStateBlob (data, sizeInBytes);
     if (xml == nullptr)
         return;
 

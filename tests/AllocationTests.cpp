@@ -1,75 +1,29 @@
-// Counts every heap allocation made while the audio callback runs. Replacing the global
-// allocation functions affects the whole binary, so this file is a test program of its own.
+// Counts every heap allocation and mutex lock made while the audio callback runs. The
+// probes replace the global allocation functions and pthread_mutex_lock, which affects the
+// whole binary, so this file is a test program of its own.
+#include "AudioThreadProbes.h"
 #include "TestRig.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-    // Only the thread that processes counts: JUCE's own timer thread may allocate meanwhile.
-    thread_local bool counting = false;
-    std::atomic<long> allocations { 0 };
-
-    void* allocate (std::size_t size)
-    {
-        if (counting)
-        {
-            allocations.fetch_add (1, std::memory_order_relaxed);
-            if (std::getenv ("VELK_TRAP_ALLOCATION") != nullptr)
-                std::abort(); // run under a debugger to see who allocated
-        }
-        if (void* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-        throw std::bad_alloc();
-    }
-
-    void* allocateAligned (std::size_t size, std::align_val_t alignment)
-    {
-        if (counting)
-            allocations.fetch_add (1, std::memory_order_relaxed);
-        const auto a = static_cast<std::size_t> (alignment);
-        if (void* p = std::aligned_alloc (a, ((size + a - 1) / a) * a))
-            return p;
-        throw std::bad_alloc();
-    }
-
-    struct CountAllocations
-    {
-        CountAllocations() { allocations = 0; counting = true; }
-        ~CountAllocations() { counting = false; }
-    };
-}
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#include <mutex>
 
 TEST (AudioThread, CountingWorks)
 {
-    CountAllocations scope;
-    auto* p = new int (3);
+    std::mutex mutex;
+    velk::probe::begin();
+    int* volatile p = new int (3); // volatile: the pair may not be optimised away
     delete p;
-    EXPECT_EQ (allocations.load(), 1);
+    mutex.lock();
+    mutex.unlock();
+    const auto counts = velk::probe::end();
+    EXPECT_EQ (counts.allocations, 1);
+    EXPECT_EQ (counts.locks, 1);
 }
 
 class NoAllocation : public ::testing::TestWithParam<int> {};
 
-TEST_P (NoAllocation, ProcessBlockNeverAllocates)
+TEST_P (NoAllocation, ProcessBlockNeitherAllocatesNorLocks)
 {
     const int channels = GetParam();
     TestRig rig;
@@ -100,9 +54,11 @@ TEST_P (NoAllocation, ProcessBlockNeverAllocates)
         rig.set ("frequency", 300.0f + 1000.0f * (float) choice);
         rig.proc.applyFactoryPreset ("Snare Bite"); // leaves a chain reset pending
 
-        CountAllocations scope;
+        velk::probe::begin();
         processSome (40); // > 8192 samples, so analyser frames and snapshots happen too
-        EXPECT_EQ (allocations.load(), 0) << "oversampling choice " << choice;
+        const auto counts = velk::probe::end();
+        EXPECT_EQ (counts.allocations, 0) << "oversampling choice " << choice;
+        EXPECT_EQ (counts.locks, 0) << "oversampling choice " << choice;
     }
 }
 

@@ -17,7 +17,11 @@ namespace
     void* allocate (std::size_t size, std::size_t alignment = 0)
     {
         if (counting)
+        {
             ++counts.allocations;
+            if (std::getenv ("VELK_TRAP_ALLOCATION") != nullptr)
+                std::abort(); // run under a debugger to see who allocated
+        }
         void* p = alignment == 0 ? std::malloc (size == 0 ? 1 : size)
                                  : std::aligned_alloc (alignment, ((size + alignment - 1) / alignment) * alignment);
         if (p == nullptr)

@@ -1,6 +1,8 @@
 #include "GuiFixture.h"
 #include "menubar/MenuBar.h"
 
+#include <cstring>
+
 namespace
 {
 
@@ -416,4 +418,29 @@ TEST_F (MenuBarTest, StoredDefaultsAreSanitised)
     }
     EXPECT_EQ (bar->userPreferences.sanitizeGuiScalePreset (" 75 "), "75");
     EXPECT_EQ (bar->userPreferences.sanitizeGuiScalePreset ("abc"), "100");
+}
+
+TEST_F (MenuBarTest, SettingsFilesThatWouldStallTheXmlParserReadAsDefaultsAndStayUntouched)
+{
+    const char* files[] = {
+        "<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"150\"/><?x?>t</PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"150\"/>\xff</PROPERTIES>",
+    };
+    settingsFile().getParentDirectory().createDirectory();
+    for (const auto* text : files)
+    {
+        ASSERT_TRUE (settingsFile().replaceWithData (text, std::strlen (text)));
+        MenuBar fresh (proc->appInfo);
+        fresh.userPreferences.setStorageParameters();
+        EXPECT_EQ (fresh.getSavedDefaultGuiScalePreset(), 2) << text;
+        juce::MemoryBlock after;
+        settingsFile().loadFileAsData (after);
+        EXPECT_EQ (after, juce::MemoryBlock (text, std::strlen (text))) << text;
+    }
+
+    // The same setting in a sound file is read.
+    ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"defaultGuiScalePreset\" val=\"150\"/></PROPERTIES>"));
+    MenuBar fresh (proc->appInfo);
+    fresh.userPreferences.setStorageParameters();
+    EXPECT_EQ (fresh.getSavedDefaultGuiScalePreset(), 4);
 }

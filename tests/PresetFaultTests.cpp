@@ -3,8 +3,44 @@
 // file where the maker folder should be, and unreadable files are in PresetTests.cpp.)
 #include "PresetFixture.h"
 
+#include <linux/capability.h>
+#include <optional>
+#include <sys/syscall.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
+
+namespace
+{
+    // Root writes through permission bits by way of CAP_DAC_OVERRIDE. Capabilities belong
+    // to a thread, so dropping it from this thread's effective set (and only there) lets
+    // the test see a read-only folder as every other user does, and put it back after.
+    class WithoutPermissionOverride
+    {
+    public:
+        WithoutPermissionOverride()
+        {
+            if (syscall (SYS_capget, &header, saved) != 0)
+                return;
+            __user_cap_data_struct reduced[2] = { saved[0], saved[1] };
+            reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            active = syscall (SYS_capset, &header, reduced) == 0;
+        }
+
+        ~WithoutPermissionOverride()
+        {
+            if (active)
+                syscall (SYS_capset, &header, saved);
+        }
+
+        bool isActive() const { return active; }
+
+    private:
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct saved[2] {};
+        bool active = false;
+    };
+}
 
 class PresetFaults : public PresetFixture
 {
@@ -30,17 +66,27 @@ TEST_F (PresetFaults, FileWhereThePresetFolderShouldBe)
 
 TEST_F (PresetFaults, ReadOnlyFolderRefusesSavesAndKeepsWhatIsThere)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes through read-only permissions; the file-in-the-way cases cover it";
-
     ASSERT_TRUE (proc->saveUserPreset ("Old"));
     const auto before = fileText ("Old");
     ASSERT_TRUE (presetFolder().setReadOnly (true));
     proc->setParamValue ("drive", 19.0f);
 
-    EXPECT_FALSE (proc->saveUserPreset ("Old"));
-    EXPECT_FALSE (proc->saveUserPreset ("New"));
-    EXPECT_FALSE (proc->renameUserPreset ("Old", "Renamed"));
+    {
+        std::optional<WithoutPermissionOverride> asUser;
+        if (geteuid() == 0)
+        {
+            asUser.emplace();
+            if (! asUser->isActive())
+            {
+                presetFolder().setReadOnly (false);
+                GTEST_SKIP() << "running as root without the right to drop CAP_DAC_OVERRIDE";
+            }
+        }
+        EXPECT_FALSE (proc->saveUserPreset ("Old"));
+        EXPECT_FALSE (proc->saveUserPreset ("New"));
+        EXPECT_FALSE (proc->renameUserPreset ("Old", "Renamed"));
+        EXPECT_FALSE (proc->deleteUserPreset ("Old"));
+    }
     presetFolder().setReadOnly (false);
     EXPECT_EQ (fileText ("Old"), before);
     EXPECT_EQ (proc->getUserPresetNames(), juce::StringArray ({ "Old" }));
@@ -153,4 +199,58 @@ TEST_F (PresetFaults, TwoInstancesSavingOneNameLeaveOneWholePreset)
     ASSERT_TRUE (proc->loadUserPreset ("Shared"));
     const float drive = value ("drive");
     EXPECT_TRUE (std::abs (drive - 3.0f) < 1.0e-3f || std::abs (drive - 21.0f) < 1.0e-3f) << drive;
+}
+
+TEST_F (PresetFaults, AttributesGivenTwiceLoadAsTheFirstAndSaveAsWhatLoaded)
+{
+    // Hand-edited: one element names two parameters, another gives two values.
+    presetFolder().createDirectory();
+    ASSERT_TRUE (presetFolder().getChildFile ("Edited.xml").replaceWithText (
+        "<PARAMETERS>\n"
+        "  <PARAM id=\"character\" value=\"20.0\" id=\"drive\"/>\n"
+        "  <PARAM id=\"amount\" value=\"40.0\" value=\"90.0\"/>\n"
+        "</PARAMETERS>\n"));
+
+    ASSERT_TRUE (proc->loadUserPreset ("Edited"));
+    EXPECT_FLOAT_EQ (value ("character"), 20.0f);
+    EXPECT_FLOAT_EQ (value ("amount"), 40.0f);
+    const float drive = value ("drive"); // named only by a second id, so as if missing
+
+    ASSERT_TRUE (proc->saveUserPreset ("Again"));
+    proc->applyFactoryPreset ("Drum Snap");
+    ASSERT_TRUE (proc->loadUserPreset ("Again"));
+    EXPECT_FLOAT_EQ (value ("character"), 20.0f);
+    EXPECT_FLOAT_EQ (value ("amount"), 40.0f);
+    EXPECT_FLOAT_EQ (value ("drive"), drive);
+    EXPECT_EQ (fileText ("Again").indexOf ("id=\"drive\""), fileText ("Again").lastIndexOf ("id=\"drive\""));
+}
+
+TEST_F (PresetFaults, FilesThatWouldStallTheXmlParserAreRefusedAndChangeNothing)
+{
+    // JUCE's parser loops forever on an instruction followed by text inside an element,
+    // and on some bytes that are not UTF-8; a DTD's entities expand without limit.
+    const std::pair<const char*, std::string> files[] = {
+        { "instruction then text", "<?xml version=\"1.0\"?>\n<PARAMETERS><PARAM id=\"drive\" value=\"1\"/><?x?>t</PARAMETERS>" },
+        { "not UTF-8", "<PARAMETERS uiCurrentPresetName=\"\xff\"><PARAM id=\"drive\" value=\"1\"/></PARAMETERS>" },
+        { "entity definitions", "<!DOCTYPE P [<!ENTITY e \"<PARAM id='drive' value='1'/>\">]><PARAMETERS>&e;</PARAMETERS>" },
+    };
+    presetFolder().createDirectory();
+    proc->setParamValue ("drive", 9.0f);
+    const auto before = proc->createFullState();
+
+    for (const auto& [what, text] : files)
+    {
+        const auto file = presetFolder().getChildFile ("Hostile.xml");
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        EXPECT_FALSE (proc->loadUserPreset ("Hostile")) << what;
+        EXPECT_TRUE (proc->createFullState().isEquivalentTo (before)) << what;
+        EXPECT_FALSE (proc->canUndo()) << what;
+    }
+
+    // What we write ourselves (declaration included) still loads.
+    ASSERT_TRUE (proc->saveUserPreset ("Own"));
+    EXPECT_TRUE (fileText ("Own").startsWith ("<?xml"));
+    proc->setParamValue ("drive", 2.0f);
+    ASSERT_TRUE (proc->loadUserPreset ("Own"));
+    EXPECT_FLOAT_EQ (value ("drive"), 9.0f);
 }

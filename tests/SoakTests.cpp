@@ -25,11 +25,17 @@ namespace
     enum Burst { none, notANumber, posInf, negInf, denormal, fullScale, numBursts };
     const char* burstNames[] = { "none", "NaN", "+inf", "-inf", "denormal", "full scale" };
 
+    // Full-scale input at the widest band, Drive +24 dB, Amount and Mix 100 % and Output
+    // +12 dB comes out near +39 dBFS: the harmonics carry what the shaper takes off a band
+    // driven 24 dB hot. Beyond +48 dBFS something ran away (a filter, or the leveller's
+    // up to 90 dB of boost not taken back out).
+    constexpr float outputBound = 251.0f;
+
     float burstSample (Burst kind, int i)
     {
         switch (kind)
         {
-            case notANumber:       return std::numeric_limits<float>::quiet_NaN();
+            case notANumber: return std::numeric_limits<float>::quiet_NaN();
             case posInf:    return std::numeric_limits<float>::infinity();
             case negInf:    return -std::numeric_limits<float>::infinity();
             case denormal:  return (i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() * (float) (1 + i % 1000);
@@ -146,9 +152,13 @@ TEST (Soak, RandomAutomationHostileInputAndRepreparationStayFiniteWithSteadyLate
     std::printf ("[soak] resident memory %ld kB before, %ld kB after (%+ld kB)\n", rssBefore, rssAfter, rssAfter - rssBefore);
 
     EXPECT_EQ (nonFinite, 0);
+    EXPECT_LT (peak, outputBound);
     EXPECT_EQ (latencyChanges, 0) << "blocks after which the reported latency differed from " << latency;
 #if VELK_COUNT_ALLOCATIONS
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (locks, 0);
+    // Processing allocates nothing, so only re-preparation can take memory, and it gives
+    // back what it replaces. (Sanitizer builds keep freed memory in quarantine.)
+    EXPECT_LT (rssAfter - rssBefore, 8192L) << "kB of resident memory gained";
 #endif
 }

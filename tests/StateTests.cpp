@@ -98,6 +98,10 @@ TEST_F (HostState, DamagedBlobsChangeNothingNotEvenTheUndoHistory)
         { "truncated", withBytes (g, good.getSize() / 2) },
         { "not xml", rawBlob ("hello world") },
         { "unclosed element", rawBlob ("<PARAMETERS><PARAM id=\"drive\" value=\"1\">") },
+        // JUCE's parser loops forever on these two, or expands entities without limit.
+        { "instruction then text", rawBlob ("<PARAMETERS><PARAM id=\"drive\" value=\"1\"/><?x?>t</PARAMETERS>") },
+        { "bytes that are not UTF-8", rawBlob ("<PARAMETERS uiCurrentPresetName=\"\xff\"/>") },
+        { "entity definitions", rawBlob ("<!DOCTYPE P [<!ENTITY e \"<PARAM id='drive' value='1'/>\">]><PARAMETERS>&e;</PARAMETERS>") },
     };
 
     // Make the processor differ from the blob, so an applied blob would show.

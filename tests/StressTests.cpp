@@ -32,6 +32,7 @@ namespace
     struct AudioThreadReport
     {
         long blocks = 0, suspendedBlocks = 0, nonFinite = 0, tooLoud = 0, allocations = 0, locks = 0, reprepares = 0;
+        float peak = 0.0f;
     };
 }
 
@@ -95,10 +96,16 @@ TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
 
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
-                    if (! std::isfinite (buffer.getSample (c, i)))
+                {
+                    const float y = buffer.getSample (c, i);
+                    if (! std::isfinite (y))
                         ++report.nonFinite;
-                    else if (std::abs (buffer.getSample (c, i)) > 16.0f)
-                        ++report.tooLoud;
+                    else
+                    {
+                        report.peak = std::max (report.peak, std::abs (y));
+                        report.tooLoud += std::abs (y) > 16.0f ? 1 : 0;
+                    }
+                }
 
             ++report.blocks;
             blocksDone.fetch_add (1);
@@ -182,12 +189,16 @@ TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
     automation.join();
 
     std::printf ("[stress] %.1f s: %ld blocks (%ld while suspended, %ld re-preparations), %ld message-thread operations, "
-                 "%ld automation moves, %ld reset checks, %ld samples beyond +24 dBFS\n",
+                 "%ld automation moves, %ld reset checks, peak %.2f, %ld samples beyond +24 dBFS\n",
                  seconds, report.blocks, report.suspendedBlocks, report.reprepares, operations,
-                 automationMoves.load(), resetChecks, report.tooLoud);
+                 automationMoves.load(), resetChecks, (double) report.peak, report.tooLoud);
 
     EXPECT_GT (report.blocks - report.suspendedBlocks, 100);
     EXPECT_EQ (report.nonFinite, 0);
+    // Input peaks at 0.8; at Drive +24 dB and Output +12 dB a loud band legitimately comes
+    // out past +24 dBFS (the harmonics carry what the shaper takes off it), but a runaway
+    // filter or leveller would go far beyond +48 dBFS.
+    EXPECT_LT (report.peak, 251.0f);
     EXPECT_EQ (badDisplay, 0);
     EXPECT_EQ (resetsNotHonoured, 0);
 #if VELK_COUNT_ALLOCATIONS

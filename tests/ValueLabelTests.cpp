@@ -2,6 +2,8 @@
 #include "gui/ValueText.h"
 #include "gui/VelkExciterGUI.h"
 
+#include <string>
+
 using velk::gui::ValueText;
 
 TEST (ValueText, DisplayTexts)
@@ -51,6 +53,8 @@ protected:
 
 TEST_F (ValueLabels, TypedValuesAreClampedAppliedAndShownInCanonicalForm)
 {
+    // More digits than a double holds read as infinity, which the range clamps.
+    const auto huge = std::string (400, '9'), hugeNegative = "-" + huge + " dB";
     const std::tuple<int, const char*, const char*, float, const char*> cases[] = {
         { 0, "frequency", "2.5 kHz", 2500.0f, "2.50 kHz" },
         { 0, "frequency", "5k", 20.0f, "20 Hz" },
@@ -58,6 +62,8 @@ TEST_F (ValueLabels, TypedValuesAreClampedAppliedAndShownInCanonicalForm)
         { 2, "drive", "30 dB", 24.0f, "24.0 dB" },
         { 5, "mix", "abc", 0.0f, "0%" },
         { 1, "width", "0.1", 0.25f, "0.25 oct" },
+        { 2, "drive", huge.c_str(), 24.0f, "24.0 dB" },
+        { 6, "output", hugeNegative.c_str(), -12.0f, "-12.0 dB" },
     };
     for (const auto& [column, id, typed, expected, shown] : cases)
     {

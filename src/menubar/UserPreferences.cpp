@@ -1,5 +1,5 @@
 #include "menubar/UserPreferences.h"
-#include "presets/Utf8Check.h"
+#include "presets/StoredXml.h"
 
 UserPreferences::UserPreferences (AppInfo info) : appInfo (std::move (info)) {}
 
@@ -41,7 +41,7 @@ void UserPreferences::setStorageParameters()
     juce::MemoryBlock bytes;
     const bool readable = ! file.existsAsFile()
                           || (file.getSize() <= maxSettingsFileBytes && file.loadFileAsData (bytes)
-                              && velk::isStrictUtf8 (bytes.getData(), bytes.getSize()));
+                              && velk::isSafeForXmlParser (bytes.getData(), bytes.getSize()));
     userSettings = std::make_unique<juce::PropertiesFile> (readable ? file : juce::File(), getOptions());
     preferencesReady = true;
 }

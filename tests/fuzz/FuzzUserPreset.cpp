@@ -2,6 +2,8 @@
 // finite, in-range parameters; the neighbouring preset file is never touched.
 #include "FuzzCommon.h"
 
+#include <cstdio>
+
 namespace velk::fuzz
 {
 int userPreset (const std::uint8_t* data, std::size_t size)
@@ -31,6 +33,10 @@ int userPreset (const std::uint8_t* data, std::size_t size)
         VELK_FUZZ_CHECK (proc.saveUserPreset ("Fuzzed Again"));
         proc.applyFactoryPreset ("Drum Snap");
         VELK_FUZZ_CHECK (proc.loadUserPreset ("Fuzzed Again"));
+        if (parameterValues (proc) != loaded)
+            for (std::size_t i = 0; i < loaded.size(); ++i)
+                std::fprintf (stderr, "%s: loaded %g, again %g\n", VelkExciterAudioProcessor::parameterIds()[(int) i].toRawUTF8(),
+                              (double) loaded[i], (double) parameterValues (proc)[i]);
         VELK_FUZZ_CHECK (parameterValues (proc) == loaded);
     }
     else

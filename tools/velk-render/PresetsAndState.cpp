@@ -3,6 +3,8 @@
 #include "Errors.h"
 #include "Paths.h"
 #include "PluginProcessor.h"
+#include "presets/PresetManager.h"
+#include "presets/StoredXml.h"
 
 #include <ostream>
 
@@ -23,7 +25,7 @@ namespace velk::render
             // The processor ignores a damaged blob silently, as a host expects; here the
             // user asked for this file, so say that it was not used.
             if (blob.getSize() > (size_t) std::numeric_limits<int>::max()
-                || juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()) == nullptr)
+                || velk::parseStateBlob (blob.getData(), (int) blob.getSize()) == nullptr)
                 throw RenderError ("state file '" + path + "' is not a Velk Vevudov state blob or is damaged");
 
             return blob;
@@ -35,7 +37,11 @@ namespace velk::render
             if (! file.existsAsFile())
                 throw RenderError ("preset file '" + path + "' does not exist");
 
-            auto xml = juce::XmlDocument (file).getDocumentElement();
+            juce::MemoryBlock bytes;
+            if (file.getSize() > PresetManager::maxPresetFileBytes || ! file.loadFileAsData (bytes))
+                throw RenderError ("preset file '" + path + "' is too large or cannot be read");
+
+            auto xml = velk::parseStoredXml (bytes.getData(), bytes.getSize());
             if (xml == nullptr)
                 throw RenderError ("preset file '" + path + "' is not a readable XML preset");
 

@@ -1,5 +1,8 @@
 #include "presets/PresetManager.h"
 
+#include <atomic>
+#include <unistd.h>
+
 namespace
 {
     const juce::String allowedNameCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _-");
@@ -49,8 +52,11 @@ juce::File PresetManager::getPresetFile (const juce::String& name) const
 
 bool PresetManager::savePreset (const juce::String& name, const juce::ValueTree& state)
 {
+    // JUCE creates missing parents one by one and gives up when one appears meanwhile, as
+    // it does when another instance saves its first preset at the same moment; by the
+    // next attempt those parents are there.
     const auto folder = getPresetDirectory();
-    if (! folder.isDirectory())
+    for (int attempt = 0; attempt < 3 && ! folder.isDirectory(); ++attempt)
         folder.createDirectory();
 
     if (! state.isValid())
@@ -60,7 +66,26 @@ bool PresetManager::savePreset (const juce::String& name, const juce::ValueTree&
     if (xml == nullptr)
         return false;
 
-    return xml->writeTo (getPresetFile (name), juce::XmlElement::TextFormat());
+    // Written beside the preset and renamed over it, so a failed write leaves the old file
+    // whole. JUCE's own temporary names come from a shared random generator that is not
+    // thread-safe, so two instances saving at once could pick the same file and write into
+    // each other's; a per-process counter and the process id cannot collide. The ".tmp"
+    // suffix keeps a half-written file out of the preset list.
+    static std::atomic<juce::uint32> temporaryCount { 0 };
+    const auto target = getPresetFile (name);
+    const juce::TemporaryFile temporary (target, target.getSiblingFile (target.getFileNameWithoutExtension() + ".saving-"
+                                                                     + juce::String ((int) getpid()) + "-"
+                                                                     + juce::String (temporaryCount++) + ".tmp"));
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
+            return false;
+        xml->writeTo (out, juce::XmlElement::TextFormat());
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::StringArray PresetManager::getUserPresetNames() const

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the Standalone app on a virtual display of its own, checks with xdotool that its
-# window appears and stays up, then closes the window as a person would (a
+# Starts the Standalone app on a virtual display of its own with ALSA's null device as its
+# audio output, checks with xdotool that its window appears and stays up while an audio
+# thread processes, then closes the window as a person would (a
 # WM_DELETE_WINDOW message, what a window manager sends for the close button) and checks
 # that the app shuts down by itself: exit status 0 and its settings written on the way out.
 #
@@ -40,6 +41,25 @@ pass() { echo "PASS: $*"; }
 # A window manager would have created these when it started; the app only looks them up.
 "$xclose" --atoms
 
+# A machine without a sound card still gets an audio device: ALSA's "default" becomes its
+# null device, which takes whatever is played and records silence. JUCE lists "default"
+# but hides "null" itself, so this is the way to give the app a device it will open.
+audio=""
+if [ -f /usr/share/alsa/alsa.conf ]; then
+    printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\n' >"$work/asound.conf"
+    export ALSA_CONFIG_PATH="$work/asound.conf"
+    audio=null
+fi
+
+# CPU time (clock ticks) of each of the app's threads but the message thread.
+worker_ticks() {
+    local t
+    for t in /proc/"$pid"/task/*; do
+        [ "${t##*/}" = "$pid" ] && continue
+        awk '{ print $14 + $15 }' "$t/stat" 2>/dev/null || true
+    done
+}
+
 start=$(date +%s%N)
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$app" >"$work/app.log" 2>&1 &
 pid=$!
@@ -59,8 +79,18 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 { [ "$WIDTH" -ge 400 ] && [ "$HEIGHT" -ge 300 ]; } || fail "window is only ${WIDTH}x${HEIGHT}"
 pass "window is ${WIDTH}x${HEIGHT}"
 
-sleep 4
+sleep 1
+before=$(worker_ticks | sort -n | tail -n 1)
+sleep 3
+after=$(worker_ticks | sort -n | tail -n 1)
 kill -0 "$pid" 2>/dev/null || fail "the app ended while its window was up"
+if [ "$audio" = null ]; then
+    # The null device never blocks, so the audio thread runs its callback (and so the
+    # plug-in's processBlock) flat out: it must be burning CPU time.
+    [ "${after:-0}" -gt $(( ${before:-0} + 10 )) ] \
+        || fail "no audio thread at work on ALSA's null device (busiest worker ${before:-none} -> ${after:-none} ticks)"
+    pass "an audio thread is processing on ALSA's null device (busiest worker at ${after} ticks)"
+fi
 xdotool search --onlyvisible --pid "$pid" --name '^Velk Vevudov$' 2>/dev/null | grep -qx "$window" \
     || fail "the window went away by itself"
 [ -e "$settings" ] && fail "settings were written before quitting, so they prove nothing about the shutdown"

@@ -347,6 +347,9 @@ TEST_F (MenuBarTest, AFailedOverwritingRenamePutsTheReplacedPresetBack)
     fake.names = { "Old", "Target", "Target__backup" };
     fake.failRenameFrom = "Old";
     bar->presettable = &fake;
+    // The menu bar's timer reads its presets until the fixture tears down, after `fake`
+    // is gone: hand it the real ones back first.
+    const juce::ScopeGuard restore { [this] { bar->presettable = proc.get(); } };
 
     bar->showRenamePresetDialog ("Old");
     answer (1, "Target");

@@ -90,6 +90,7 @@ private:
     void renamePresetWithOverwritePrompt (const juce::String& oldName, const juce::String& newName);
     void overwriteByRename (const juce::String& oldName, const juce::String& newName);
     void saveAndReport (const juce::String& name);
+    void askToOverwrite (const juce::String& name, std::function<void (MenuBar&)> overwrite);
     void centerDialogInWindow (juce::AlertWindow& dialog);
     juce::AlertWindow* openDialog (const juce::String& title, const juce::String& message,
                                    juce::MessageBoxIconType icon);

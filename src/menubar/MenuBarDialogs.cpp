@@ -132,18 +132,7 @@ void MenuBar::saveUserPresetWithOverwritePrompt (const juce::String& name)
         return;
     }
 
-    auto* dialog = openDialog ("Overwrite Preset?",
-                               "A preset named " + quoted (name) + " already exists.\nDo you want to overwrite it?",
-                               juce::MessageBoxIconType::WarningIcon);
-    dialog->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    centerDialogInWindow (*dialog);
-
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (
-        [safeThis = juce::Component::SafePointer<MenuBar> (this), name] (int result) {
-            if (safeThis != nullptr && safeThis->presettable != nullptr && result == 1)
-                safeThis->saveAndReport (name);
-        }), true);
+    askToOverwrite (name, [name] (MenuBar& bar) { bar.saveAndReport (name); });
 }
 
 //==============================================================================
@@ -182,17 +171,23 @@ void MenuBar::renamePresetWithOverwritePrompt (const juce::String& oldName, cons
         return;
     }
 
+    askToOverwrite (newName, [oldName, newName] (MenuBar& bar) { bar.overwriteByRename (oldName, newName); });
+}
+
+void MenuBar::askToOverwrite (const juce::String& name, std::function<void (MenuBar&)> overwrite)
+{
     auto* dialog = openDialog ("Overwrite Preset?",
-                               "A preset named " + quoted (newName) + " already exists.\nDo you want to overwrite it?",
+                               "A preset named " + quoted (name) + " already exists.\nDo you want to overwrite it?",
                                juce::MessageBoxIconType::WarningIcon);
     dialog->addButton ("Overwrite", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     centerDialogInWindow (*dialog);
 
+    // The menu bar may be gone, or detached from its presets, by the time the answer comes.
     dialog->enterModalState (true, juce::ModalCallbackFunction::create (
-        [safeThis = juce::Component::SafePointer<MenuBar> (this), oldName, newName] (int result) {
+        [safeThis = juce::Component::SafePointer<MenuBar> (this), overwrite = std::move (overwrite)] (int result) {
             if (safeThis != nullptr && safeThis->presettable != nullptr && result == 1)
-                safeThis->overwriteByRename (oldName, newName);
+                overwrite (*safeThis);
         }), true);
 }
 

@@ -393,6 +393,11 @@ TEST_P (HostCheck, EditorOpensAndClosesTwentyTimes)
         std::int64_t heapWhileOpen = 0;
     };
 
+    // Dials, labels and the band display: a blank or unpainted window has a handful of
+    // colours at most.
+    constexpr int paintedColours = 24;
+    int paintDeadlineMilliseconds = 0;
+
     const auto openAndClose = [&] (int showMilliseconds)
     {
         Seen seen;
@@ -411,11 +416,22 @@ TEST_P (HostCheck, EditorOpensAndClosesTwentyTimes)
         seen.width = editor->getWidth();
         seen.height = editor->getHeight();
 
-        // Other tests may have windows on the same display; ours goes on top to be read.
         editor->toFront (false);
         pumpMessages (100);
         if (seen.showing)
-            seen.colours = screen.countColours ((unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle());
+        {
+            // A wrapper may map the plug-in's own window, and paint it, a while
+            // after the host's window appears; on a loaded machine that takes longer.
+            // Waiting has a deadline, so a window that never paints still fails.
+            const auto window = (unsigned long) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) paintDeadlineMilliseconds;
+            seen.colours = screen.countColours (window);
+            while (seen.colours < paintedColours && juce::Time::getMillisecondCounter() < deadline)
+            {
+                pumpMessages (50);
+                seen.colours = screen.countColours (window);
+            }
+        }
         seen.heapWhileOpen = heapInUse();
         seen.windows = screen.countOwnWindows();
 
@@ -436,7 +452,8 @@ TEST_P (HostCheck, EditorOpensAndClosesTwentyTimes)
     for (int i = 0; i < 20; ++i)
     {
         SCOPED_TRACE (i);
-        const auto seen = openAndClose (i == 0 ? 800 : 150);
+        paintDeadlineMilliseconds = i == 0 ? 10000 : 0;
+        const auto seen = openAndClose (i == 0 ? 300 : 150);
         ASSERT_TRUE (seen.created);
         EXPECT_TRUE (seen.showing);
         EXPECT_GE (seen.width, 200);
@@ -444,9 +461,7 @@ TEST_P (HostCheck, EditorOpensAndClosesTwentyTimes)
 
         if (i == 0)
         {
-            // Dials, labels and the band display: a blank or unpainted window has a
-            // handful of colours at most.
-            EXPECT_GE (seen.colours, 24) << "the editor's window shows almost nothing";
+            EXPECT_GE (seen.colours, paintedColours) << "the editor's window shows almost nothing";
             EXPECT_GT (seen.windows, windowsBefore) << "the window count does not see the editor";
             footprint = seen.heapWhileOpen - heapBefore;
         }

@@ -134,7 +134,14 @@ run_jalv() {
         || fail "jack-record ($name)" "$(tail -n 3 "$name.record.txt")"
     stop play_pid
 
-    echo controls >&7
+    if ! kill -0 "$jalv_pid" 2>/dev/null; then
+        exec 7>&-
+        fail "jalv ($name) is still running after playing" "$(tail -n 5 "$name.jalv.txt")"
+        stop jalv_pid
+        return
+    fi
+    # A jalv that quits now would close the console; the write must then fail, not kill us.
+    (trap '' PIPE; echo controls >&7) 2>/dev/null || true
     sleep 0.3
     exec 7>&-
     for _ in $(seq 1 100); do kill -0 "$jalv_pid" 2>/dev/null || break; sleep 0.1; done

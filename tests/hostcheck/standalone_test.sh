@@ -13,16 +13,15 @@ if [ "${1:-}" != "--on-display" ]; then
         echo "usage: $0 STANDALONE_APP VELK_XCLOSE SCRATCH_DIR" >&2
         exit 2
     fi
-    for tool in xvfb-run xdotool; do
+    for tool in Xvfb xdotool; do
         if ! command -v "$tool" >/dev/null; then
             apt-get update -qq >/dev/null
             DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xauth xdotool >/dev/null
             break
         fi
     done
-    # Without -noreset the server would drop the atoms velk-xclose creates as soon as it
-    # disconnects, before the app has looked them up.
-    exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp -noreset" bash "$0" --on-display "$@"
+    exec "$(dirname "$0")/../../scripts/with-display" --private --server-args "-screen 0 1600x1200x24" \
+        bash "$0" --on-display "$@"
 fi
 shift
 

@@ -40,6 +40,7 @@ private:
     juce::Rectangle<int> findWorkArea() const;
 
     VelkExciterAudioProcessor& processor;
+    VelkExciterAudioProcessor::ScopedAnalysis analysis { processor };
     const AppInfo sizing;
     VelkExciterGUI mainPanel;
     MenuBar menuBar;

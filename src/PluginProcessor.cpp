@@ -620,6 +620,7 @@ const VelkExciterAudioProcessor::SpectrumSnapshot& VelkExciterAudioProcessor::ta
     const int newest = size2 > 0 ? start2 + size2 - 1 : start1 + size1 - 1;
     displaySnapshot = snapshotSlots[(size_t) newest];
     snapshotFifo.finishedRead (size1 + size2);
+    ++snapshotSerial;
     return displaySnapshot;
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 // Everything the band display draws apart from the spectra.
@@ -106,6 +107,27 @@ public:
 
     // Message thread: drains the snapshot queue, keeping only the newest entry.
     const SpectrumSnapshot& takeLatestSnapshot();
+
+    // Message thread: how many measurements takeLatestSnapshot has taken so far. Each open
+    // editor remembers the count it last drew, so however many editors are open, each one
+    // sees every measurement.
+    std::uint64_t getSnapshotSerial() const noexcept { return snapshotSerial; }
+
+    // The spectrum analysers and the activity meter run only while something shows them.
+    // The editor holds one of these for its lifetime; tests and tools that feed audio and
+    // then look at the spectra or the meter hold one while they do.
+    class ScopedAnalysis
+    {
+    public:
+        explicit ScopedAnalysis (VelkExciterAudioProcessor& p) : processor (p) { processor.analysisClients.fetch_add (1); }
+        ~ScopedAnalysis() { processor.analysisClients.fetch_sub (1); }
+
+    private:
+        VelkExciterAudioProcessor& processor;
+        JUCE_DECLARE_NON_COPYABLE (ScopedAnalysis)
+    };
+
+    bool isAnalysisRunning() const noexcept { return analysisClients.load() > 0; }
     BandDisplayState getBandDisplayState() const;
 
     int getReportedLatency() const noexcept { return reportedLatency; }
@@ -188,6 +210,8 @@ private:
     SpectrumSnapshot workingSnapshot;
     SpectrumSnapshot displaySnapshot;
     juce::AbstractFifo snapshotFifo { 4 };
+    std::uint64_t snapshotSerial = 0;
+    std::atomic<int> analysisClients { 0 };
 
     std::array<int, 4> oversamplerLatencies {};
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;

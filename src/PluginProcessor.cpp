@@ -197,11 +197,6 @@ void VelkExciterAudioProcessor::writeParameter (const juce::String& parameterID,
 }
 
 //==============================================================================
-int VelkExciterAudioProcessor::readOversamplingChoice() const noexcept
-{
-    return juce::jlimit (0, 3, (int) std::lround (oversamplingValue->load()));
-}
-
 template <typename Apply>
 void VelkExciterAudioProcessor::forEachSmootherTarget (Apply&& apply) noexcept
 {
@@ -267,7 +262,7 @@ void VelkExciterAudioProcessor::prepareToPlay (double sampleRate, int samplesPer
 
     reportedLatency = std::max ({ 0, oversamplerLatencies[1], oversamplerLatencies[2], oversamplerLatencies[3] });
 
-    currentOversamplingIndex = readOversamplingChoice();
+    currentOversamplingIndex = getOversamplingChoice();
     currentLatency = oversamplerLatencies[(size_t) currentOversamplingIndex];
 
     delayLength = std::max (504, reportedLatency + maxBlockSize) + 8;
@@ -313,7 +308,7 @@ void VelkExciterAudioProcessor::resetDSP()
 
     snapSmoothersToParameters();
 
-    currentOversamplingIndex = readOversamplingChoice();
+    currentOversamplingIndex = getOversamplingChoice();
     currentLatency = isPrepared ? oversamplerLatencies[(size_t) currentOversamplingIndex] : 0;
 
     powerSmoother.setCurrentAndTargetValue (onOff (powerValue->load()));
@@ -347,7 +342,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     const float bandMax = velk::dsp::bandMaxForSampleRate (sr);
 
     //------------------------------------------------------------------ oversampling choice
-    if (const int choice = readOversamplingChoice(); choice != currentOversamplingIndex)
+    if (const int choice = getOversamplingChoice(); choice != currentOversamplingIndex)
     {
         currentOversamplingIndex = choice;
         currentLatency = isPrepared ? oversamplerLatencies[(size_t) choice] : 0;

@@ -96,6 +96,11 @@ public:
 
     //==============================================================================
     bool getPowerState() const;
+
+    // The oversampling choice 0..3 ("1x" .. "8x") a plain parameter value stands for, and
+    // the one the parameter holds now.
+    static int oversamplingChoiceFor (float plainValue) noexcept { return juce::jlimit (0, 3, (int) std::lround (plainValue)); }
+    int getOversamplingChoice() const noexcept { return oversamplingChoiceFor (oversamplingValue->load()); }
     void setParamValue (const juce::String& parameterID, float plainValue);
 
     juce::ValueTree createFullState();
@@ -163,7 +168,6 @@ private:
     void resetDSP();
     void resetAnalysers();
     void publishSnapshot() noexcept;
-    int readOversamplingChoice() const noexcept;
     void snapSmoothersToParameters() noexcept;
     template <typename Apply> void forEachSmootherTarget (Apply&& apply) noexcept;
     void setSmootherTargetsFromParameters() noexcept;

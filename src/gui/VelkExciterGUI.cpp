@@ -112,9 +112,7 @@ void VelkExciterGUI::timerCallback()
 
 void VelkExciterGUI::updateOversamplingButtons()
 {
-    const auto* raw = processor.parameters.getRawParameterValue (VelkExciterAudioProcessor::paramOversampling);
-    const int k = raw != nullptr ? juce::roundToInt (raw->load()) : 0;
-    const int index = k < 1 ? 0 : std::min (k, 3);
+    const int index = processor.getOversamplingChoice();
     const bool powered = processor.getPowerState();
 
     for (int i = 0; i < numOversamplingChoices; ++i)

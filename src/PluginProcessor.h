@@ -1,20 +1,19 @@
 #pragma once
 
-#include "dsp/BandMath.h"
-#include "dsp/TptFilter.h"
 #include "presets/AppInfo.h"
 #include "presets/PresetManager.h"
 #include "presets/PresettableProcessor.h"
+#include "processor/AnalysisFeed.h"
 #include "processor/ChannelState.h"
+#include "processor/ExciterChain.h"
+#include "processor/ParameterTable.h"
 #include "processor/SpectrumAnalyser.h"
+#include "processor/UndoHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_dsp/juce_dsp.h>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 // Everything the band display draws apart from the spectra.
 struct BandDisplayState
@@ -27,6 +26,9 @@ struct BandDisplayState
     float activity = 0.0f;
 };
 
+// The plug-in as the host sees it. The sound comes from the exciter chain; this class is
+// the plumbing around it: parameters into the chain, the spectrum analysis the editor
+// shows, the state the host saves, presets and undo.
 class VelkExciterAudioProcessor : public juce::AudioProcessor,
                                   public PresettableProcessor,
                                   public juce::AudioProcessorValueTreeState::Listener
@@ -38,20 +40,19 @@ public:
     using BandDisplayState = ::BandDisplayState;
 
     // Parameter IDs, in host order.
-    static constexpr const char* paramPower = "power";
-    static constexpr const char* paramOversampling = "oversampling";
-    static constexpr const char* paramFrequency = "frequency";
-    static constexpr const char* paramWidth = "width";
-    static constexpr const char* paramDrive = "drive";
-    static constexpr const char* paramAmount = "amount";
-    static constexpr const char* paramCharacter = "character";
-    static constexpr const char* paramMix = "mix";
-    static constexpr const char* paramOutput = "output";
+    static constexpr const char* paramPower = velk::params::info (velk::params::power).id;
+    static constexpr const char* paramOversampling = velk::params::info (velk::params::oversampling).id;
+    static constexpr const char* paramFrequency = velk::params::info (velk::params::frequency).id;
+    static constexpr const char* paramWidth = velk::params::info (velk::params::width).id;
+    static constexpr const char* paramDrive = velk::params::info (velk::params::drive).id;
+    static constexpr const char* paramAmount = velk::params::info (velk::params::amount).id;
+    static constexpr const char* paramCharacter = velk::params::info (velk::params::character).id;
+    static constexpr const char* paramMix = velk::params::info (velk::params::mix).id;
+    static constexpr const char* paramOutput = velk::params::info (velk::params::output).id;
     static const juce::StringArray& parameterIds();
 
     static constexpr const char* noPresetName = "Presets";
-    static constexpr int maxChannels = 2;
-    static constexpr int numControlLanes = 9;
+    static constexpr int maxChannels = velk::ExciterChain::maxChannels;
 
     VelkExciterAudioProcessor();
     ~VelkExciterAudioProcessor() override;
@@ -96,12 +97,12 @@ public:
 
     //==============================================================================
     bool getPowerState() const;
+    void setParamValue (const juce::String& parameterID, float plainValue);
 
     // The oversampling choice 0..3 ("1x" .. "8x") a plain parameter value stands for, and
     // the one the parameter holds now.
-    static int oversamplingChoiceFor (float plainValue) noexcept { return juce::jlimit (0, 3, (int) std::lround (plainValue)); }
-    int getOversamplingChoice() const noexcept { return oversamplingChoiceFor (oversamplingValue->load()); }
-    void setParamValue (const juce::String& parameterID, float plainValue);
+    static int oversamplingChoiceFor (float plainValue) noexcept { return velk::params::choiceIndex (plainValue); }
+    int getOversamplingChoice() const noexcept { return oversamplingChoiceFor (values[velk::params::oversampling]); }
 
     juce::ValueTree createFullState();
     void restoreFullState (const juce::ValueTree& state, bool applyPresetInfo);
@@ -110,12 +111,13 @@ public:
     void beginUndoTransaction (const juce::String& transactionName);
     void commitUndoTransactionIfNeeded();
 
-    // Message thread: drains the snapshot queue, keeping only the newest entry.
+    // Message thread: runs the analysers over everything the audio thread has measured
+    // since the last call and returns the spectra as they now stand.
     const SpectrumSnapshot& takeLatestSnapshot();
 
-    // Message thread: how many measurements takeLatestSnapshot has taken so far. Each open
-    // editor remembers the count it last drew, so however many editors are open, each one
-    // sees every measurement.
+    // Message thread: how many times takeLatestSnapshot has found the spectra changed. Each
+    // open editor remembers the count it last drew, so however many editors are open, each
+    // one sees every measurement.
     std::uint64_t getSnapshotSerial() const noexcept { return snapshotSerial; }
 
     // The spectrum analysers and the activity meter run only while something shows them.
@@ -133,13 +135,14 @@ public:
     };
 
     bool isAnalysisRunning() const noexcept { return analysisClients.load() > 0; }
+
     BandDisplayState getBandDisplayState() const;
 
-    int getReportedLatency() const noexcept { return reportedLatency; }
-    int getPreparedBlockSize() const noexcept { return maxBlockSize; }
-    int getActiveOversamplingIndex() const noexcept { return currentOversamplingIndex; }
-    int getOversamplerLatency (int choice) const noexcept { return oversamplerLatencies[(size_t) juce::jlimit (0, 3, choice)]; }
-    float getLevelGain() const noexcept { return levelGain; }
+    int getReportedLatency() const noexcept { return chain.getLatencySamples(); }
+    int getPreparedBlockSize() const noexcept { return chain.getPreparedBlockSize(); }
+    int getActiveOversamplingIndex() const noexcept { return chain.getActiveOversamplingChoice(); }
+    int getOversamplerLatency (int choice) const noexcept { return chain.getOversamplerLatency (choice); }
+    float getLevelGain() const noexcept { return chain.getLevelGain(); }
     bool isDspResetPending() const noexcept { return dspResetPending.load(); }
 
     juce::AudioProcessorValueTreeState parameters;
@@ -154,96 +157,66 @@ public:
 private:
     class FullStateUndoAction;
 
-    // Holds processing off for the lifetime of the object, so the host wrapper outputs
-    // silence instead of running the chain on a half-applied state.
-    struct ScopedProcessingSuspend
+    // While one of these lives, parameter changes made on any thread are part of applying
+    // a state (a restore, a preset, an undo step) and do not mark the preset as modified.
+    // A count rather than a flag: a host restoring on its own thread and an undo on the
+    // message thread may overlap.
+    struct ScopedStateApplication
     {
-        explicit ScopedProcessingSuspend (juce::AudioProcessor& p) : processor (p) { processor.suspendProcessing (true); }
-        ~ScopedProcessingSuspend() { processor.suspendProcessing (false); }
-        juce::AudioProcessor& processor;
+        explicit ScopedStateApplication (VelkExciterAudioProcessor& p) : processor (p) { processor.restoringState.fetch_add (1); }
+        ~ScopedStateApplication() { processor.restoringState.fetch_sub (1); }
+        VelkExciterAudioProcessor& processor;
     };
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    // Holds processing off for the lifetime of the object, so the host wrapper outputs
+    // silence instead of running the chain on a half-applied state. Counted, because two
+    // threads may apply states at once and the first to finish must not resume
+    // processing under the other.
+    struct ScopedProcessingSuspend
+    {
+        explicit ScopedProcessingSuspend (VelkExciterAudioProcessor& p);
+        ~ScopedProcessingSuspend();
+        VelkExciterAudioProcessor& processor;
+    };
 
+    velk::ChainSettings readChainSettings() const noexcept;
     void resetDSP();
-    void resetAnalysers();
-    void publishSnapshot() noexcept;
-    void snapSmoothersToParameters() noexcept;
-    template <typename Apply> void forEachSmootherTarget (Apply&& apply) noexcept;
-    void setSmootherTargetsFromParameters() noexcept;
+    void feedAnalysis (int numSamples) noexcept;
     void writeParameter (const juce::String& parameterID, float plainValue);
+    void applyState (const juce::ValueTree& state);
     void applyUndoStep (bool redo);
 
-    // Raw parameter values, looked up once so the audio thread never searches by name.
-    std::atomic<float>* powerValue = nullptr;
-    std::atomic<float>* oversamplingValue = nullptr;
-    std::atomic<float>* frequencyValue = nullptr;
-    std::atomic<float>* widthValue = nullptr;
-    std::atomic<float>* driveValue = nullptr;
-    std::atomic<float>* amountValue = nullptr;
-    std::atomic<float>* characterValue = nullptr;
-    std::atomic<float>* mixValue = nullptr;
-    std::atomic<float>* outputValue = nullptr;
+    // The parameters' plain values, looked up once so the audio thread never searches.
+    velk::params::Values values { parameters };
+
+    velk::ExciterChain chain;
 
     // Written by prepareToPlay, which hosts may call on any thread, and read by the band
     // display on the message thread.
     std::atomic<double> currentSampleRate { 44100.0 };
-    int processChannels = 2;
-    int delayLength = 0;
-    int dryWritePosition = 0;
-    int wetWritePosition = 0;
-    int currentLatency = 0;
-    int reportedLatency = 0;
-    int maxBlockSize = 0;
-    int currentOversamplingIndex = 2;
-    bool isPrepared = false;
 
-    std::array<ChannelState, maxChannels> channelStates;
-
-    // Shared by all channels: the cut-offs are the same for every channel, so their
-    // coefficients are computed once per sample.
-    velk::dsp::TptCoefficientCache bandHighPassTuning, bandLowPassTuning, harmonicHighPassTuning;
-    velk::dsp::BiquadCoefficients dcBlockerCoefficients;
-
-    // The band for the last smoothed Frequency and Width; recomputed only when they move.
-    float bandFrequency = 0.0f, bandWidth = 0.0f;
-    velk::dsp::BandEdges band {};
-    float harmonicCutoff = 0.0f;
-
-    std::array<SpectrumSnapshot, 4> snapshotSlots;
-    SpectrumSnapshot workingSnapshot;
-    SpectrumSnapshot displaySnapshot;
-    juce::AbstractFifo snapshotFifo { 4 };
-    std::uint64_t snapshotSerial = 0;
+    // Analysis: the audio thread hands the display's two signals over through the feed;
+    // the analysers run where the spectra are taken.
+    velk::AnalysisFeed analysisFeed;
     std::atomic<int> analysisClients { 0 };
-
-    std::array<int, 4> oversamplerLatencies {};
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
-
-    SpectrumAnalyser processedAnalyser { workingSnapshot.processedDb.data() };
-    SpectrumAnalyser harmonicsAnalyser { workingSnapshot.harmonicsDb.data() };
-
-    juce::AudioBuffer<float> bandBuffer, alignedDryBuffer, dryDelayBuffer, wetDelayBuffer, controlBuffer;
-
-    using Multiplicative = juce::ValueSmoothingTypes::Multiplicative;
-    using Linear = juce::ValueSmoothingTypes::Linear;
-    juce::SmoothedValue<float, Multiplicative> frequencySmoother, widthSmoother, driveSmoother;
-    juce::SmoothedValue<float, Linear> amountSmoother, characterSmoother, mixSmoother;
-    juce::SmoothedValue<float, Multiplicative> outputSmoother;
-    juce::SmoothedValue<float, Linear> powerSmoother;
-
-    float levelGain = 1.0f;
+    bool analysing = false; // audio thread: whether the last block fed the analysers
+    SpectrumSnapshot displaySnapshot;
+    SpectrumAnalyser processedAnalyser { displaySnapshot.processedDb.data() };
+    SpectrumAnalyser harmonicsAnalyser { displaySnapshot.harmonicsDb.data() };
+    std::uint64_t snapshotSerial = 0;
     std::atomic<float> activityLevel { 0.0f };
+
     std::atomic<bool> dspResetPending { false };
 
     juce::String currentPresetName { noPresetName };
     bool currentPresetIsUser = false;
     juce::CriticalSection presetInfoLock;
     std::atomic<bool> currentPresetModified { false };
-    std::atomic<bool> restoringState { false };
-    std::atomic<bool> undoRedoInProgress { false };
-    bool undoTransactionOpen = false;
-    juce::ValueTree pendingUndoState;
+    std::atomic<int> restoringState { 0 };
+    velk::UndoHistory undoHistory { undoManager };
+
+    juce::CriticalSection suspendLock;
+    int suspendDepth = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkExciterAudioProcessor)
 };

@@ -41,9 +41,12 @@ juce::ValueTree VelkExciterAudioProcessor::createFullState()
     // The framework's tree can disagree with the parameters until its timer catches up: a
     // restored value that was out of range, unreadable or given twice. Saving the tree as
     // is would hand back a different sound than the one playing, so write what plays.
-    for (const auto& id : parameterIds())
-        if (auto child = state.getChildWithProperty ("id", id); child.isValid())
-            child.setProperty (valueProperty, (double) parameters.getRawParameterValue (id)->load(), nullptr);
+    for (int i = 0; i < velk::params::count; ++i)
+    {
+        const auto index = (velk::params::Index) i;
+        if (auto child = state.getChildWithProperty ("id", velk::params::info (index).id); child.isValid())
+            child.setProperty (valueProperty, (double) values[index], nullptr);
+    }
 
     {
         const juce::ScopedLock lock (presetInfoLock);
@@ -81,9 +84,10 @@ void VelkExciterAudioProcessor::restoreFullState (const juce::ValueTree& state, 
         if (child.hasProperty (valueProperty) && ! std::isfinite ((double) child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
 
-    restoringState.store (true);
-    parameters.replaceState (copy);
-    restoringState.store (false);
+    {
+        const ScopedStateApplication applying (*this);
+        parameters.replaceState (copy);
+    }
 
     if (applyPresetInfo)
         setCurrentPresetInfo (name, isUser, isModified);
@@ -117,10 +121,7 @@ void VelkExciterAudioProcessor::setStateInformation (const void* data, int sizeI
         return;
 
     restoreFullState (juce::ValueTree::fromXml (*xml), true);
-
-    pendingUndoState = {};
-    undoTransactionOpen = false;
-    undoManager.clearUndoHistory();
+    undoHistory.clear();
 }
 
 void VelkExciterAudioProcessor::setCurrentPresetInfo (const juce::String& name, bool isUser, bool isModified)

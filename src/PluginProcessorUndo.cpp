@@ -4,56 +4,35 @@
 
 void VelkExciterAudioProcessor::beginUndoTransaction (const juce::String& transactionName)
 {
-    if (undoRedoInProgress.load() || undoTransactionOpen)
-        return;
-
-    undoManager.beginNewTransaction (transactionName);
-    pendingUndoState = createFullState().createCopy();
-    undoTransactionOpen = true;
+    undoHistory.begin (transactionName, [this] { return createFullState(); });
 }
 
 void VelkExciterAudioProcessor::commitUndoTransactionIfNeeded()
 {
-    if (! undoTransactionOpen)
-        return;
-
-    const auto before = pendingUndoState.createCopy();
-    pendingUndoState = {};
-    undoTransactionOpen = false;
-
-    if (! before.isValid())
-        return;
-
-    const auto after = createFullState().createCopy();
-    if (before == after || before.isEquivalentTo (after))
-        return;
-
-    undoManager.perform (new FullStateUndoAction (*this, before.createCopy(), after.createCopy()));
+    const auto toApply = undoHistory.commit ([this] { return createFullState(); },
+                                             [this] (juce::ValueTree before, juce::ValueTree after)
+                                             { return new FullStateUndoAction (*this, std::move (before), std::move (after)); });
+    if (toApply.isValid())
+        applyState (toApply);
 }
 
-bool VelkExciterAudioProcessor::canUndo() const { return undoManager.canUndo(); }
-bool VelkExciterAudioProcessor::canRedo() const { return undoManager.canRedo(); }
+bool VelkExciterAudioProcessor::canUndo() const { return undoHistory.canUndo(); }
+bool VelkExciterAudioProcessor::canRedo() const { return undoHistory.canRedo(); }
 
 void VelkExciterAudioProcessor::performUndo() { applyUndoStep (false); }
 void VelkExciterAudioProcessor::performRedo() { applyUndoStep (true); }
 
 void VelkExciterAudioProcessor::applyUndoStep (bool redo)
 {
-    if (! (redo ? undoManager.canRedo() : undoManager.canUndo()) || undoRedoInProgress.exchange (true))
-        return;
+    const auto step = redo ? undoHistory.redo() : undoHistory.undo();
+    if (step.state().isValid())
+        applyState (step.state());
+}
 
-    // Whatever gesture was still open is abandoned, not recorded.
-    pendingUndoState = {};
-    undoTransactionOpen = false;
-
-    restoringState.store (true);
-    if (redo)
-        undoManager.redo();
-    else
-        undoManager.undo();
-    restoringState.store (false);
-
-    undoRedoInProgress.store (false);
+void VelkExciterAudioProcessor::applyState (const juce::ValueTree& state)
+{
+    const ScopedStateApplication applying (*this);
+    restoreFullState (state, true);
 }
 
 //==============================================================================
@@ -61,6 +40,8 @@ bool VelkExciterAudioProcessor::FullStateUndoAction::perform()
 {
     if (firstPerform)
     {
+        // The call that records the step: the state is already the after state, unless
+        // something moved it on since the commit looked.
         firstPerform = false;
         if (afterState.isValid())
         {
@@ -73,7 +54,7 @@ bool VelkExciterAudioProcessor::FullStateUndoAction::perform()
     if (! afterState.isValid())
         return false;
 
-    apply (afterState);
+    processor.undoHistory.setStateToApply (afterState);
     return true;
 }
 
@@ -82,13 +63,6 @@ bool VelkExciterAudioProcessor::FullStateUndoAction::undo()
     if (! beforeState.isValid())
         return false;
 
-    apply (beforeState);
+    processor.undoHistory.setStateToApply (beforeState);
     return true;
-}
-
-void VelkExciterAudioProcessor::FullStateUndoAction::apply (const juce::ValueTree& state)
-{
-    const bool wasRestoring = processor.restoringState.exchange (true);
-    processor.restoreFullState (state, true);
-    processor.restoringState.store (wasRestoring);
 }

@@ -48,8 +48,12 @@ TEST_P (NoAllocation, ProcessBlockNeitherAllocatesNorLocks)
         }
     };
 
+    int round = 0;
     for (int choice : { 0, 1, 2, 3, 2, 0 })
     {
+        // The editor closes and opens again between rounds: the analysis hand-over stops,
+        // starts afresh, and at times finds its ring full, since nothing drains it here.
+        rig.showAnalysis (++round % 3 != 0);
         rig.set ("oversampling", (float) choice);
         rig.set ("frequency", 300.0f + 1000.0f * (float) choice);
         rig.proc.applyFactoryPreset ("Snare Bite"); // leaves a chain reset pending

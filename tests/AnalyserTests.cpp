@@ -165,6 +165,16 @@ TEST (SpectrumAnalyser, FrameLevelsAgreeWithADoublePrecisionTransform)
 //==============================================================================
 namespace
 {
+    void prepareStereo (VelkExciterAudioProcessor& proc, double rate, int block)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        proc.setBusesLayout (layout);
+        proc.setRateAndBufferSizeDetails (rate, block);
+        proc.prepareToPlay (rate, block);
+    }
+
     // Runs the processor over `blocks` blocks of a tone; after each block that published
     // something, `onBlock` may look at the queue.
     template <typename Fn>
@@ -188,37 +198,136 @@ TEST (SnapshotQueue, PrepareOrResetPublishesTheFloorWithTheNewRate)
         ASSERT_EQ (v, -96.0f);
 }
 
-TEST (SnapshotQueue, KeepsAtMostThreeAndTheDisplayTakesTheNewestOfThem)
+TEST (SnapshotQueue, ADisplayThatLooksLateStillGetsEveryFrameUpToTheNewest)
 {
-    // Rig A drains the queue after every block and records each snapshot; rig B never
-    // drains until the end. Preparing publishes the floor twice (once for the new rate,
-    // once for the chain reset), so B's queue fills up with the floor, the floor and the
-    // first frame; later frames are dropped and the display must get that first frame.
+    // Rig A takes the spectra after every block, rig B only at the end: the analysers run
+    // where the spectra are taken, over everything measured since, so B ends with exactly
+    // A's spectra, and both have seen the frames change.
     TestRig a, b;
     a.prepare (48000.0, 2048, 2);
     b.prepare (48000.0, 2048, 2);
 
     std::vector<SpectrumSnapshot> seen;
     seen.push_back (a.proc.takeLatestSnapshot());
+    const auto serialBefore = a.proc.getSnapshotSerial();
     runTone (a, 8, [&] (int) {
         const auto& s = a.proc.takeLatestSnapshot();
         if (s.processedDb != seen.back().processedDb)
             seen.push_back (s);
     });
     ASSERT_GE (seen.size(), 5u); // floor + frames after 8192, 10240, 12288, 14336 samples
+    EXPECT_EQ (a.proc.getSnapshotSerial() - serialBefore, seen.size() - 1);
 
     runTone (b, 8, [] (int) {});
-    const auto newestQueued = b.proc.takeLatestSnapshot();
-    EXPECT_EQ (newestQueued.processedDb, seen[1].processedDb);
-    EXPECT_EQ (newestQueued.harmonicsDb, seen[1].harmonicsDb);
-    EXPECT_EQ (newestQueued.sampleRate, 48000.0);
+    const auto late = b.proc.takeLatestSnapshot();
+    EXPECT_EQ (late.processedDb, seen.back().processedDb);
+    EXPECT_EQ (late.harmonicsDb, seen.back().harmonicsDb);
+    EXPECT_EQ (late.sampleRate, 48000.0);
 
-    // Nothing new: the display keeps what it has.
-    EXPECT_EQ (b.proc.takeLatestSnapshot().processedDb, seen[1].processedDb);
+    // Nothing new: the spectra and the count stay.
+    const auto serial = b.proc.getSnapshotSerial();
+    EXPECT_EQ (b.proc.takeLatestSnapshot().processedDb, seen.back().processedDb);
+    EXPECT_EQ (b.proc.getSnapshotSerial(), serial);
+}
 
-    // The queue has room again, so the next frame gets through.
-    runTone (b, 1, [] (int) {});
-    EXPECT_NE (b.proc.takeLatestSnapshot().processedDb, seen[1].processedDb);
+TEST (SnapshotQueue, NothingIsMeasuredWhileNothingShowsIt)
+{
+    VelkExciterAudioProcessor proc;
+    proc.setParamValue ("amount", 100.0f);
+    prepareStereo (proc, 48000.0, 2048);
+    juce::AudioBuffer<float> buffer (2, 2048);
+    juce::MidiBuffer midi;
+    const auto tone = TestRig::sine (2, 2048, 3000.0, 48000.0, 0.5f);
+    const auto run = [&] (int blocks) {
+        for (int k = 0; k < blocks; ++k)
+        {
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, tone[(size_t) c].data(), 2048);
+            proc.processBlock (buffer, midi);
+        }
+    };
+
+    run (8);
+    EXPECT_EQ (proc.getBandDisplayState().activity, 0.0f);
+    EXPECT_EQ (proc.getSnapshotSerial(), 0u);
+    for (float v : proc.takeLatestSnapshot().processedDb)
+        ASSERT_EQ (v, -96.0f);
+
+    {
+        // An editor opens: the display starts from the floor at the current rate, then
+        // fills in, and the meter moves.
+        const VelkExciterAudioProcessor::ScopedAnalysis looking (proc);
+        run (1);
+        const auto& first = proc.takeLatestSnapshot();
+        EXPECT_EQ (first.sampleRate, 48000.0);
+        EXPECT_GT (proc.getBandDisplayState().activity, 0.0f);
+        run (5);
+        const auto& filled = proc.takeLatestSnapshot().processedDb;
+        EXPECT_GT (*std::max_element (filled.begin(), filled.end()), -80.0f); // three frames up from the floor
+    }
+
+    // Closed again: the meter drops at the next block and the spectra stop changing.
+    run (1);
+    EXPECT_EQ (proc.getBandDisplayState().activity, 0.0f);
+    const auto serial = proc.getSnapshotSerial();
+    run (4);
+    proc.takeLatestSnapshot();
+    EXPECT_EQ (proc.getSnapshotSerial(), serial);
+}
+
+//==============================================================================
+TEST (AnalysisFeed, HandsOverSamplesAndMarkersInTheOrderTheyCame)
+{
+    velk::AnalysisFeed feed;
+    std::vector<float> p (300), h (300);
+    for (int i = 0; i < 300; ++i)
+    {
+        p[(size_t) i] = (float) i;
+        h[(size_t) i] = (float) -i;
+    }
+
+    std::vector<std::string> log;
+    const auto drain = [&] {
+        feed.drain ([&] (const float* a, const float* b, int n) {
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ (a[i], -b[i]);
+                        log.push_back ("samples " + std::to_string ((int) a[0]) + "+" + std::to_string (n));
+                    },
+                    [&] (velk::AnalysisFeed::Event e, double rate) {
+                        log.push_back (e == velk::AnalysisFeed::Event::reset ? "reset " + std::to_string ((int) rate) : "gap");
+                    });
+    };
+
+    feed.markReset (44100.0);
+    feed.push (p.data(), h.data(), 100);
+    feed.markReset (96000.0);
+    feed.push (p.data() + 100, h.data() + 100, 200);
+    drain();
+    EXPECT_EQ (log, (std::vector<std::string> { "reset 44100", "samples 0+100", "reset 96000", "samples 100+200" }));
+
+    // The ring fills when nobody drains: whole blocks are dropped, and one gap marks the
+    // place, however many blocks went missing.
+    log.clear();
+    std::vector<float> zeros (4096, 0.0f);
+    int pushed = 0;
+    while (pushed + 4096 < velk::AnalysisFeed::capacity)
+    {
+        feed.push (zeros.data(), zeros.data(), 4096);
+        pushed += 4096;
+    }
+    for (int k = 0; k < 3; ++k)
+        feed.push (zeros.data(), zeros.data(), 4096); // none of these fits
+    int drained = 0;
+    feed.drain ([&] (const float*, const float*, int n) { drained += n; },
+                [&] (velk::AnalysisFeed::Event e, double) { log.push_back (e == velk::AnalysisFeed::Event::gap ? "gap" : "reset"); });
+    EXPECT_EQ (drained, pushed);
+    EXPECT_EQ (log, (std::vector<std::string> { "gap" }));
+
+    // Afterwards the feed carries on as before.
+    log.clear();
+    feed.push (p.data(), h.data(), 10);
+    drain();
+    EXPECT_EQ (log, (std::vector<std::string> { "samples 0+10" }));
 }
 
 TEST (SnapshotQueue, HarmonicsSpectrumShowsEnergyAboveTheBand)

@@ -1,5 +1,7 @@
 #include "ReferenceChain.h"
 #include "TestRig.h"
+#include "processor/ExciterChain.h"
+#include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -112,36 +114,172 @@ TEST_P (ChoiceAndChannels, NonFiniteInputNeverReachesTheOutputAndHarmonicsResume
     EXPECT_GT (withBadSamples.proc.getBandDisplayState().activity, 0.01f);
 }
 
-TEST_P (ChoiceAndChannels, MatchesThePlainChainBitForBitWhileParametersMove)
+namespace
 {
-    // Shared filter coefficients, the cached band, whole-block shaping and the channel
-    // loops must not change a single bit against the plain per-sample arrangement, also
-    // while Frequency, Width and Character ramp (Character across the morph's middle,
-    // inside blocks), with power switching and a non-finite input sample or two.
-    const auto [choice, channels] = GetParam();
-    constexpr double sr = 44100.0;
-    constexpr int block = 200, numBlocks = 32;
+    velk::ChainSettings chainSettingsFor (const ReferenceChain::Settings& s, int choice)
+    {
+        using namespace velk::params;
+        velk::ChainSettings c;
+        c.frequency = toChainValue (info (frequency), s.frequency);
+        c.width = toChainValue (info (width), s.width);
+        c.drive = toChainValue (info (drive), s.drive);
+        c.amount = toChainValue (info (amount), s.amount);
+        c.character = toChainValue (info (character), s.character);
+        c.mix = toChainValue (info (mix), s.mix);
+        c.output = toChainValue (info (output), s.output);
+        c.power = s.power ? 1.0f : 0.0f;
+        c.oversampling = choice;
+        return c;
+    }
 
-    const auto plan = [] (int k) {
+    // The chain class on its own, block by block, as the processor drives it.
+    template <typename SettingsForBlock>
+    Signal runChain (velk::ExciterChain& chain, const Signal& input, int blockSize, int choice, SettingsForBlock&& settingsForBlock)
+    {
+        Signal out = input;
+        const int channels = (int) input.size();
+        for (int start = 0, k = 0; start < (int) input[0].size(); start += blockSize, ++k)
+        {
+            const int n = std::min (blockSize, (int) input[0].size() - start);
+            float* io[2] {};
+            for (int c = 0; c < channels; ++c)
+                io[c] = out[(size_t) c].data() + start;
+            chain.process (io, channels, n, chainSettingsFor (settingsForBlock (k), choice), true);
+        }
+        return out;
+    }
+
+    // Noise and a tone, with a NaN and an infinity in it.
+    Signal referenceInput (int channels, int length, double sr)
+    {
+        auto in = TestRig::noise (channels, length, 0.3f, 21);
+        const auto tone = TestRig::sine (channels, length, 1500.0, sr, 0.4f);
+        for (size_t c = 0; c < in.size(); ++c)
+            for (size_t n = 0; n < in[c].size(); ++n)
+                in[c][n] += tone[c][n];
+        in[0][777] = std::numeric_limits<float>::quiet_NaN();
+        in[(size_t) channels - 1][4321] = std::numeric_limits<float>::infinity();
+        return in;
+    }
+
+    // Settings that change from block to block; with moveBand, Frequency and Width change
+    // too, so the band filters glide.
+    ReferenceChain::Settings plannedSettings (int k, bool moveBand)
+    {
         ReferenceChain::Settings s;
         if (k >= 5 && k < 12)
         {
-            s.frequency = 1200.0f; s.width = 3.0f; s.character = 80.0f; s.drive = 18.0f;
+            s.character = 80.0f; s.drive = 18.0f;
+            if (moveBand) { s.frequency = 1200.0f; s.width = 3.0f; }
         }
         else if (k >= 12 && k < 20)
         {
-            s.frequency = 15000.0f; s.width = 0.5f; s.character = 10.0f; s.amount = 100.0f; s.mix = 60.0f; s.output = -4.0f;
+            s.character = 10.0f; s.amount = 100.0f; s.mix = 60.0f; s.output = -4.0f;
+            if (moveBand) { s.frequency = 15000.0f; s.width = 0.5f; }
         }
         else if (k >= 20)
         {
-            s.frequency = 300.0f; s.character = 55.0f; s.power = k >= 26;
+            s.character = 55.0f; s.power = k >= 26;
+            if (moveBand) s.frequency = 300.0f;
         }
         return s;
+    }
+
+    constexpr double referenceRate = 44100.0;
+    constexpr int referenceBlock = 200, referenceBlocks = 32;
+}
+
+TEST_P (ChoiceAndChannels, ChainMatchesThePlainChainBitForBitWhileTheBandRests)
+{
+    // Shared filter coefficients, whole-block shaping, the stages and their channel loops
+    // must not change a single bit against the plain per-sample arrangement while Drive,
+    // Amount, Character (across the morph's middle, inside blocks), Mix, Output and Power
+    // move, with a non-finite input sample or two.
+    const auto [choice, channels] = GetParam();
+    const auto plan = [] (int k) { return plannedSettings (k, false); };
+
+    velk::ExciterChain chain;
+    chain.prepare (referenceRate, channels, referenceBlock, chainSettingsFor (plan (0), choice));
+    ReferenceChain reference (referenceRate, referenceBlock, channels, choice, plan (0));
+    ASSERT_EQ (reference.getReportedLatency(), chain.getLatencySamples());
+
+    const auto in = referenceInput (channels, referenceBlock * referenceBlocks, referenceRate);
+    const auto out = runChain (chain, in, referenceBlock, choice, plan);
+    const auto expected = reference.run (in, referenceBlock, plan);
+    for (int c = 0; c < channels; ++c)
+        for (int n = 0; n < referenceBlock * referenceBlocks; ++n)
+            ASSERT_EQ (out[(size_t) c][(size_t) n], expected[(size_t) c][(size_t) n]) << "channel " << c << " sample " << n;
+
+    // And the comparison is not between two silences.
+    EXPECT_GT (rmsOf (out[0], (size_t) (6 * referenceBlock)), 0.1f);
+}
+
+TEST_P (ChoiceAndChannels, ChainStaysWithinThePlainChainsOwnRoundingWhileTheBandGlides)
+{
+    // While Frequency and Width glide, the filters are retuned every sample by the block
+    // tuning instead of a double-precision tangent each. Its coefficients are the exact
+    // ones bar a rare rounding, and each retuned filter stays within -120 dB of the exactly
+    // tuned one (BandTuningRates). The chain as a whole cannot be held to that: its 18 Hz
+    // DC blocker, a float recursion with poles next to z = 1, and the shaper's cancellation
+    // carry any one-unit rounding difference into a low-frequency deviation far above
+    // -120 dB. Changing every input sample by one unit in the last place moves the plain
+    // chain's own output by about -75 to -85 dB. So the gliding chain is held to that: it
+    // may differ from the plain chain by no more than the plain chain differs from itself
+    // when its input moves by one unit, plus a margin for that being a chance figure.
+    const auto [choice, channels] = GetParam();
+    const auto plan = [] (int k) { return plannedSettings (k, true); };
+    const int length = referenceBlock * referenceBlocks;
+    const auto in = referenceInput (channels, length, referenceRate);
+
+    const auto errorToSignalDb = [channels, length] (const Signal& a, const Signal& b) {
+        double error = 0.0, signal = 0.0;
+        for (int c = 0; c < channels; ++c)
+            for (int n = 0; n < length; ++n)
+            {
+                const double e = (double) a[(size_t) c][(size_t) n] - (double) b[(size_t) c][(size_t) n];
+                error += e * e;
+                signal += (double) b[(size_t) c][(size_t) n] * b[(size_t) c][(size_t) n];
+            }
+        return 10.0 * std::log10 (std::max (error, 1.0e-300) / signal);
     };
+    const auto runPlain = [&] (const Signal& input) {
+        ReferenceChain reference (referenceRate, referenceBlock, channels, choice, plan (0));
+        return reference.run (input, referenceBlock, plan);
+    };
+
+    const auto expected = runPlain (in);
+
+    double roundingDb = -1000.0;
+    for (const float direction : { 10.0f, -10.0f })
+    {
+        auto nudged = in;
+        for (auto& channel : nudged)
+            for (auto& v : channel)
+                if (std::isfinite (v))
+                    v = std::nextafter (v, direction);
+        roundingDb = std::max (roundingDb, errorToSignalDb (runPlain (nudged), expected));
+    }
+
+    velk::ExciterChain chain;
+    chain.prepare (referenceRate, channels, referenceBlock, chainSettingsFor (plan (0), choice));
+    const double tuningDb = errorToSignalDb (runChain (chain, in, referenceBlock, choice, plan), expected);
+
+    RecordProperty ("roundingDb", std::to_string (roundingDb));
+    RecordProperty ("tuningDb", std::to_string (tuningDb));
+    EXPECT_LT (roundingDb, -60.0);
+    EXPECT_LT (tuningDb, roundingDb + 12.0);
+    EXPECT_LT (tuningDb, 0.0) << "the gliding band should differ from the plain chain's in some bits";
+}
+
+TEST_P (ChoiceAndChannels, ProcessorRunsTheChainOnItsParameterValues)
+{
+    // The processor's part is only the plumbing: parameters, as the host leaves them
+    // (quantised to their steps), into the chain's units. Its output must be the chain's,
+    // bit for bit, also while everything moves.
+    const auto [choice, channels] = GetParam();
 
     TestRig rig;
     rig.set ("oversampling", (float) choice);
-    // What the processor really runs with: parameter values come back quantised.
     const auto apply = [&rig] (const ReferenceChain::Settings& s) {
         rig.set ("frequency", s.frequency); rig.set ("width", s.width); rig.set ("drive", s.drive);
         rig.set ("amount", s.amount); rig.set ("character", s.character); rig.set ("mix", s.mix);
@@ -155,39 +293,31 @@ TEST_P (ChoiceAndChannels, MatchesThePlainChainBitForBitWhileParametersMove)
     };
 
     std::vector<ReferenceChain::Settings> held;
-    held.push_back (apply (plan (0)));
-    rig.prepare (sr, block, channels);
-    ReferenceChain reference (sr, block, channels, choice, held[0]);
-    ASSERT_EQ (reference.getReportedLatency(), rig.proc.getReportedLatency());
+    held.push_back (apply (plannedSettings (0, true)));
+    rig.prepare (referenceRate, referenceBlock, channels);
+    velk::ExciterChain chain;
+    chain.prepare (referenceRate, channels, referenceBlock, chainSettingsFor (held[0], choice));
+    ASSERT_EQ (rig.proc.getReportedLatency(), chain.getLatencySamples());
 
-    auto in = TestRig::noise (channels, block * numBlocks, 0.3f, 21);
-    const auto tone = TestRig::sine (channels, block * numBlocks, 1500.0, sr, 0.4f);
-    for (size_t c = 0; c < in.size(); ++c)
-        for (size_t n = 0; n < in[c].size(); ++n)
-            in[c][n] += tone[c][n];
-    in[0][777] = std::numeric_limits<float>::quiet_NaN();
-    in[(size_t) channels - 1][4321] = std::numeric_limits<float>::infinity();
-
+    const auto in = referenceInput (channels, referenceBlock * referenceBlocks, referenceRate);
     Signal out ((size_t) channels);
-    for (int k = 0; k < numBlocks; ++k)
+    for (int k = 0; k < referenceBlocks; ++k)
     {
         if (k > 0)
-            held.push_back (apply (plan (k)));
+            held.push_back (apply (plannedSettings (k, true)));
         Signal part ((size_t) channels);
         for (int c = 0; c < channels; ++c)
-            part[(size_t) c].assign (in[(size_t) c].begin() + k * block, in[(size_t) c].begin() + (k + 1) * block);
+            part[(size_t) c].assign (in[(size_t) c].begin() + k * referenceBlock, in[(size_t) c].begin() + (k + 1) * referenceBlock);
         const auto processed = rig.run (part);
         for (int c = 0; c < channels; ++c)
             out[(size_t) c].insert (out[(size_t) c].end(), processed[(size_t) c].begin(), processed[(size_t) c].end());
     }
 
-    const auto expected = reference.run (in, block, [&held] (int k) { return held[(size_t) k]; });
+    const auto expected = runChain (chain, in, referenceBlock, choice, [&held] (int k) { return held[(size_t) k]; });
     for (int c = 0; c < channels; ++c)
-        for (int n = 0; n < block * numBlocks; ++n)
+        for (int n = 0; n < referenceBlock * referenceBlocks; ++n)
             ASSERT_EQ (out[(size_t) c][(size_t) n], expected[(size_t) c][(size_t) n]) << "channel " << c << " sample " << n;
-
-    // And the comparison is not between two silences.
-    EXPECT_GT (rmsOf (out[0], (size_t) (6 * block)), 0.1f);
+    EXPECT_GT (rmsOf (out[0], (size_t) (6 * referenceBlock)), 0.1f);
 }
 
 INSTANTIATE_TEST_SUITE_P (AllChoices, ChoiceAndChannels,
@@ -427,3 +557,4 @@ TEST (Chain, ActivityJumpsUpAndFallsBySixteenPercentPerBlock)
     EXPECT_NEAR (levels[30] / levels[29], 0.84f, 1.0e-3f);
     EXPECT_LT (levels.back(), loud * 0.01f);
 }
+

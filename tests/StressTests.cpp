@@ -1,8 +1,11 @@
-// Three threads on one processor, as a host drives it: one processes audio without pause,
-// the message thread loads, saves, undoes and restores and draws the display, and a third
-// automates every parameter. Run under ThreadSanitizer by scripts/test-sanitizers; in
-// unsanitized builds it also counts allocations and locks on the audio thread.
+// Four threads on one processor, as a host drives it: one processes audio without pause;
+// the message thread keeps an editor open (closing and reopening it now and then), makes
+// gestures, loads, saves, undoes and restores and draws the display; a third automates
+// every parameter; and a fourth, as some hosts do, restores states and loads presets on a
+// thread of its own. Run under ThreadSanitizer by scripts/test-sanitizers; in unsanitized
+// builds it also counts allocations and locks on the audio thread.
 #include "PresetFixture.h"
+#include "PluginEditor.h"
 
 #if VELK_COUNT_ALLOCATIONS
  #include "AudioThreadProbes.h"
@@ -128,16 +131,55 @@ TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
         }
     });
 
+    const auto factory = proc->getFactoryPresetNames();
+
+    // States the host thread restores: made here, before it starts, and only read there.
+    std::vector<juce::MemoryBlock> hostBlobs;
+    for (const auto& name : { "Drum Snap", "Vocal Air", "Bass Translation" })
+    {
+        proc->applyFactoryPreset (name);
+        proc->getStateInformation (hostBlobs.emplace_back());
+    }
+
+    std::atomic<long> hostOperations { 0 };
+    std::thread host ([&]
+    {
+        juce::Random random (41);
+        while (! stop.load())
+        {
+            switch (random.nextInt (4))
+            {
+                case 0:
+                {
+                    const auto& blob = hostBlobs[(size_t) random.nextInt ((int) hostBlobs.size())];
+                    proc->setStateInformation (blob.getData(), (int) blob.getSize());
+                    break;
+                }
+                case 1: proc->applyFactoryPreset (factory[random.nextInt (factory.size())]); break;
+                case 2: proc->loadUserPreset ("Stress " + juce::String (random.nextInt (3))); break;
+                default:
+                {
+                    juce::MemoryBlock blob;
+                    proc->getStateInformation (blob);
+                    break;
+                }
+            }
+            hostOperations.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
     // The message thread.
     juce::Random random (37);
-    const auto factory = proc->getFactoryPresetNames();
     std::vector<juce::MemoryBlock> blobs;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (proc->createEditor());
+    long editorOpenings = 1;
     long operations = 0, resetChecks = 0, resetsNotHonoured = 0, badDisplay = 0;
     const auto until = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
 
     while (juce::Time::getMillisecondCounterHiRes() < until)
     {
-        switch (random.nextInt (8))
+        switch (random.nextInt (10))
         {
             case 0: proc->applyFactoryPreset (factory[random.nextInt (factory.size())]); break;
             case 1: proc->saveUserPreset ("Stress " + juce::String (random.nextInt (3))); break;
@@ -156,6 +198,22 @@ TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
                 {
                     const auto& blob = blobs[(size_t) random.nextInt ((int) blobs.size())];
                     proc->setStateInformation (blob.getData(), (int) blob.getSize());
+                }
+                break;
+            case 7:
+            {
+                // A dial gesture: its transaction races the host thread's restores.
+                proc->beginUndoTransaction ("Edit Velk");
+                proc->setParamValue ("drive", 24.0f * random.nextFloat());
+                proc->commitUndoTransactionIfNeeded();
+                break;
+            }
+            case 8:
+                if (random.nextInt (50) == 0)
+                {
+                    editor.reset();
+                    editor.reset (proc->createEditor());
+                    ++editorOpenings;
                 }
                 break;
             default: break;
@@ -187,13 +245,17 @@ TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
     stop.store (true);
     audio.join();
     automation.join();
+    host.join();
+    editor.reset();
 
-    std::printf ("[stress] %.1f s: %ld blocks (%ld while suspended, %ld re-preparations), %ld message-thread operations, "
-                 "%ld automation moves, %ld reset checks, peak %.2f, %ld samples beyond +24 dBFS\n",
-                 seconds, report.blocks, report.suspendedBlocks, report.reprepares, operations,
-                 automationMoves.load(), resetChecks, (double) report.peak, report.tooLoud);
+    std::printf ("[stress] %.1f s: %ld blocks (%ld while suspended, %ld re-preparations), %ld message-thread operations "
+                 "(%ld editor openings), %ld host-thread operations, %ld automation moves, %ld reset checks, peak %.2f, "
+                 "%ld samples beyond +24 dBFS\n",
+                 seconds, report.blocks, report.suspendedBlocks, report.reprepares, operations, editorOpenings,
+                 hostOperations.load(), automationMoves.load(), resetChecks, (double) report.peak, report.tooLoud);
 
     EXPECT_GT (report.blocks - report.suspendedBlocks, 100);
+    EXPECT_GT (hostOperations.load(), 10);
     EXPECT_EQ (report.nonFinite, 0);
     // Input peaks at 0.8; at Drive +24 dB and Output +12 dB a loud band legitimately comes
     // out past +24 dBFS (the harmonics carry what the shaper takes off it), but a runaway

@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 // A processor prepared like a host would, plus helpers to push whole signals through it.
@@ -11,6 +12,18 @@ struct TestRig
     using Signal = std::vector<std::vector<float>>; // [channel][sample]
 
     VelkExciterAudioProcessor proc;
+
+    // As with an editor open: the analysers and the activity meter run, until a test
+    // closes it with showAnalysis (false).
+    std::optional<VelkExciterAudioProcessor::ScopedAnalysis> analysis { std::in_place, proc };
+
+    void showAnalysis (bool shown)
+    {
+        if (shown && ! analysis)
+            analysis.emplace (proc);
+        else if (! shown)
+            analysis.reset();
+    }
 
     void prepare (double sampleRate, int blockSize, int channels = 2)
     {

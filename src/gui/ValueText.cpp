@@ -30,21 +30,28 @@ namespace
     }
 }
 
+juce::String ValueText::format (velk::params::Unit unit, double v)
+{
+    using velk::params::Unit;
+    switch (unit)
+    {
+        case Unit::hertz:
+            if (v < 1000.0)
+                return roundedInteger (v) + " Hz";
+            return fixedDecimals (v / 1000.0, v < 10000.0 ? 2 : 1) + " kHz";
+        case Unit::octaves:  return fixedDecimals (v, 2) + " oct";
+        case Unit::decibels: return fixedDecimals (v, 1) + " dB";
+        case Unit::percent:  return roundedInteger (v) + "%";
+        case Unit::onOff:
+        case Unit::choice:   break;
+    }
+    return {};
+}
+
 juce::String ValueText::format (const juce::String& dialName, double v)
 {
-    if (dialName == "Frequency")
-    {
-        if (v < 1000.0)
-            return roundedInteger (v) + " Hz";
-        return fixedDecimals (v / 1000.0, v < 10000.0 ? 2 : 1) + " kHz";
-    }
-    if (dialName == "Width")
-        return fixedDecimals (v, 2) + " oct";
-    if (dialName == "Drive" || dialName == "Output")
-        return fixedDecimals (v, 1) + " dB";
-    if (dialName == "Amount" || dialName == "Character" || dialName == "Mix")
-        return roundedInteger (v) + "%";
-    return {};
+    const auto* parameter = velk::params::findByName (dialName);
+    return parameter != nullptr ? format (parameter->unit, v) : juce::String();
 }
 
 double ValueText::readNumber (const juce::String& text)
@@ -76,17 +83,25 @@ double ValueText::parsePercent (const juce::String& text)
     return readNumber (text.upToFirstOccurrenceOf ("%", false, false).trim());
 }
 
+std::function<double (const juce::String&)> ValueText::parserFor (velk::params::Unit unit)
+{
+    using velk::params::Unit;
+    switch (unit)
+    {
+        case Unit::hertz:    return parseFrequency;
+        case Unit::octaves:  return parseWidth;
+        case Unit::decibels: return parseDecibels;
+        case Unit::percent:  return parsePercent;
+        case Unit::onOff:
+        case Unit::choice:   break;
+    }
+    return {};
+}
+
 std::function<double (const juce::String&)> ValueText::parserFor (const juce::String& dialName)
 {
-    if (dialName == "Frequency")
-        return parseFrequency;
-    if (dialName == "Width")
-        return parseWidth;
-    if (dialName == "Drive" || dialName == "Output")
-        return parseDecibels;
-    if (dialName == "Amount" || dialName == "Character" || dialName == "Mix")
-        return parsePercent;
-    return {};
+    const auto* parameter = velk::params::findByName (dialName);
+    return parameter != nullptr ? parserFor (parameter->unit) : nullptr;
 }
 
 } // namespace velk::gui

@@ -6,20 +6,11 @@
 
 namespace
 {
-    struct DialSpec
+    // The dials are the continuous parameters, in the parameter table's order.
+    const velk::params::Info& dialParameter (int column)
     {
-        const char* name;
-        const char* parameterId;
-        const char* suffix;
-    };
-
-    constexpr DialSpec dialSpecs[VelkExciterGUI::numDials] = {
-        { "Frequency", "frequency", " Hz" }, { "Width", "width", " oct" },    { "Drive", "drive", " dB" },
-        { "Amount", "amount", "%" },         { "Character", "character", "%" }, { "Mix", "mix", "%" },
-        { "Output", "output", " dB" },
-    };
-
-    constexpr const char* oversamplingTexts[VelkExciterGUI::numOversamplingChoices] = { "1x", "2x", "4x", "8x" };
+        return velk::params::info ((velk::params::Index) (velk::params::firstContinuous + column));
+    }
 
     int roundHalfAway (float v) { return (int) std::round (v); }
 }
@@ -41,8 +32,8 @@ VelkExciterGUI::VelkExciterGUI (VelkExciterAudioProcessor& p)
 
     for (int i = 0; i < numDials; ++i)
     {
-        dials[(size_t) i].setName (dialSpecs[i].name);
-        dials[(size_t) i].setTextValueSuffix (dialSpecs[i].suffix);
+        dials[(size_t) i].setName (dialParameter (i).name);
+        dials[(size_t) i].setTextValueSuffix (velk::params::unitSuffix (dialParameter (i).unit));
     }
 
     for (int i = 0; i < numDials; ++i)
@@ -61,7 +52,7 @@ VelkExciterGUI::VelkExciterGUI (VelkExciterAudioProcessor& p)
     for (int i = 0; i < numOversamplingChoices; ++i)
     {
         auto& button = oversamplingButtons[(size_t) i];
-        button.setButtonText (oversamplingTexts[i]);
+        button.setButtonText (velk::params::oversamplingChoiceTexts[(size_t) i]);
         button.setClickingTogglesState (false);
         button.setLookAndFeel (&segmentLookAndFeel);
         button.onClick = [this, i] { selectOversampling (i); };
@@ -70,11 +61,11 @@ VelkExciterGUI::VelkExciterGUI (VelkExciterAudioProcessor& p)
 
     for (int i = 0; i < numDials; ++i)
         sliderAttachments[(size_t) i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            processor.parameters, dialSpecs[i].parameterId, dials[(size_t) i]);
+            processor.parameters, dialParameter (i).id, dials[(size_t) i]);
 
     // After the attachments: they install their own text functions on the sliders.
-    for (auto& dial : dials)
-        dial.valueFromTextFunction = velk::gui::ValueText::parserFor (dial.getName());
+    for (int i = 0; i < numDials; ++i)
+        dials[(size_t) i].valueFromTextFunction = velk::gui::ValueText::parserFor (dialParameter (i).unit);
 
     updateSliderPowerState();
     refreshValueLabels();

@@ -23,8 +23,8 @@ public:
     using PowerButton = velk::gui::PowerButton;
     using SegmentButtonLookAndFeel = velk::gui::SegmentButtonLookAndFeel;
 
-    static constexpr int numDials = 7;
-    static constexpr int numOversamplingChoices = 4;
+    static constexpr int numDials = velk::params::numContinuous;
+    static constexpr int numOversamplingChoices = (int) velk::params::oversamplingChoiceTexts.size();
     static constexpr int timerIntervalMs = 33;
 
     explicit VelkExciterGUI (VelkExciterAudioProcessor& processor);

@@ -4,6 +4,8 @@
 
 // One undo step: the whole state before and after a user gesture. Undo and redo apply
 // a whole tree, so preset name, modified mark and editor size travel with the values.
+// The step only names the tree; the processor applies it once the history lets go of its
+// lock.
 class VelkExciterAudioProcessor::FullStateUndoAction : public juce::UndoableAction
 {
 public:
@@ -17,8 +19,6 @@ public:
     int getSizeInUnits() override { return 1; }
 
 private:
-    void apply (const juce::ValueTree& state);
-
     VelkExciterAudioProcessor& processor;
     juce::ValueTree beforeState;
     juce::ValueTree afterState;

@@ -231,6 +231,7 @@ namespace
     PaintFigures measurePaint (const Options& o)
     {
         VelkExciterAudioProcessor proc;
+        const VelkExciterAudioProcessor::ScopedAnalysis analysis (proc);
         proc.setParamValue (VelkExciterAudioProcessor::paramAmount, 100.0f);
         prepare (proc, 48000.0, 512, 2);
 
@@ -244,6 +245,7 @@ namespace
             {
                 cursor.copyNext (buffer, 512);
                 proc.processBlock (buffer, midi);
+                proc.takeLatestSnapshot();
             }
         }
 

@@ -236,9 +236,11 @@ namespace
         processor.setBusesLayout (layout);
         constexpr int block = 512;
         processor.setRateAndBufferSizeDetails (sampleRate, block);
-        processor.prepareToPlay (sampleRate, block);
 
-        // Drain the snapshot queue as an open editor would, so the newest spectrum wins.
+        // Measure the spectra and take them as an open editor would, so the display shows
+        // the newest measurement.
+        const VelkExciterAudioProcessor::ScopedAnalysis analysis (processor);
+        processor.prepareToPlay (sampleRate, block);
         juce::MidiBuffer midi;
         for (int start = 0; start < signal.getNumSamples(); start += block)
         {

@@ -274,7 +274,9 @@ TEST (Oversampler, SwitchingTheChoiceAsTheProcessorDoesKeepsEveryFactorOnJucesBi
 
         const int n = nextBlockSize (k, maxBlock, random);
         if (choice > 0)
+        {
             ASSERT_TRUE (pairs[(size_t) choice]->process (signal, start, n, 2, random)) << "choice " << choice << ", block " << k;
+        }
         start += n;
     }
 }

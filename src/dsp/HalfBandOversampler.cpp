@@ -50,6 +50,7 @@ namespace
     typedef float Float8 __attribute__ ((vector_size (32)));
 
    #define VELK_ALWAYS_INLINE inline __attribute__ ((always_inline))
+   #define VELK_ALWAYS_INLINE_LAMBDA __attribute__ ((always_inline))
 
    #if ! defined(__clang__)
     // The helpers below pass 32-byte vectors by value, which GCC warns would be passed
@@ -83,8 +84,9 @@ namespace
         std::memcpy (p, &v, sizeof (V));
     }
 
-    // x in every lane. Written as a shuffle: GCC builds an initialiser list of eight
-    // values lane by lane in an always-inline helper, even in the AVX2 build.
+    // x in every lane. Written as a shuffle because GCC expands an initialiser list of
+    // eight values lane by lane when it sits in a helper of the baseline build, even once
+    // that helper is inlined into the AVX2 loops.
     template <typename V>
     VELK_ALWAYS_INLINE V broadcast (float x) noexcept
     {
@@ -134,10 +136,15 @@ namespace
         }
     }
 
-    template <typename V>
-    VELK_ALWAYS_INLINE void upsample (const float* history, const Taps& taps, float* out, int count) noexcept
+    // Runs a filter over `count` outputs a pass at a time: the pair sums of a pass, then
+    // finish (sums, centre, i, dest) completes the pass's outputs from i on, with the
+    // centre tap in every lane of `centre`, and stores them at dest, `spread` floats for
+    // each. A partial last pass goes through a scratch area, so nothing is written past
+    // the block.
+    template <typename V, int spread, typename Finish>
+    VELK_ALWAYS_INLINE void inPasses (const float* history, const Taps& taps, float* out, int count, Finish&& finish) noexcept
     {
-        constexpr int W = lanesOf<V>, pass = sumsInFlight * W;
+        constexpr int pass = sumsInFlight * lanesOf<V>;
         const Taps t = taps; // a copy the output stores cannot alias
         const V centre = broadcast<V> (t.centre);
 
@@ -146,48 +153,38 @@ namespace
             V sums[sumsInFlight];
             sumPairs (history + i, t, sums);
 
-            // A partial last pass goes through a scratch area, so nothing is written past
-            // the block.
-            float scratch[2 * pass];
+            float scratch[spread * pass];
             const bool whole = count - i >= pass;
-            float* dest = whole ? out + 2 * i : scratch;
-
-           #pragma GCC unroll 4
-            for (int a = 0; a < sumsInFlight; ++a)
-            {
-                const V odd = load<V> (history + i + t.centreReach + a * W) * centre;
-                storeInterleaved (dest + 2 * a * W, sums[a], odd);
-            }
+            finish (sums, centre, i, whole ? out + spread * i : scratch);
 
             if (! whole)
-                std::memcpy (out + 2 * i, scratch, sizeof (float) * (size_t) (2 * (count - i)));
+                std::memcpy (out + spread * i, scratch, sizeof (float) * (size_t) (spread * (count - i)));
         }
+    }
+
+    template <typename V>
+    VELK_ALWAYS_INLINE void upsample (const float* history, const Taps& taps, float* out, int count) noexcept
+    {
+        const int reach = taps.centreReach;
+
+        inPasses<V, 2> (history, taps, out, count, [&] (const V (&sums)[sumsInFlight], const V& centre, int i, float* dest) VELK_ALWAYS_INLINE_LAMBDA
+        {
+           #pragma GCC unroll 4
+            for (int a = 0; a < sumsInFlight; ++a)
+                storeInterleaved (dest + 2 * a * lanesOf<V>, sums[a], load<V> (history + i + reach + a * lanesOf<V>) * centre);
+        });
     }
 
     template <typename V>
     VELK_ALWAYS_INLINE void downsample (const float* even, const float* odd, const Taps& taps, float* out, int count) noexcept
     {
-        constexpr int W = lanesOf<V>, pass = sumsInFlight * W;
-        const Taps t = taps; // a copy the output stores cannot alias
-        const V centre = broadcast<V> (t.centre);
-
-        for (int i = 0; i < count; i += pass)
+        // The centre tap comes last, as in JUCE's loop.
+        inPasses<V, 1> (even, taps, out, count, [&] (const V (&sums)[sumsInFlight], const V& centre, int i, float* dest) VELK_ALWAYS_INLINE_LAMBDA
         {
-            V sums[sumsInFlight];
-            sumPairs (even + i, t, sums);
-
-            float scratch[pass];
-            const bool whole = count - i >= pass;
-            float* dest = whole ? out + i : scratch;
-
-            // The centre tap comes last, as in JUCE's loop.
            #pragma GCC unroll 4
             for (int a = 0; a < sumsInFlight; ++a)
-                store (dest + a * W, sums[a] + load<V> (odd + i + a * W) * centre);
-
-            if (! whole)
-                std::memcpy (out + i, scratch, sizeof (float) * (size_t) (count - i));
-        }
+                store (dest + a * lanesOf<V>, sums[a] + load<V> (odd + i + a * lanesOf<V>) * centre);
+        });
     }
 
     void upBaseline (const float* history, const Taps& t, float* out, int count) noexcept { upsample<Float4> (history, t, out, count); }

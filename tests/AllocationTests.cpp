@@ -3,6 +3,7 @@
 // whole binary, so this file is a test program of its own.
 #include "AudioThreadProbes.h"
 #include "TestRig.h"
+#include "dsp/HalfBandOversampler.h"
 
 #include <gtest/gtest.h>
 
@@ -67,3 +68,41 @@ TEST_P (NoAllocation, ProcessBlockNeitherAllocatesNorLocks)
 }
 
 INSTANTIATE_TEST_SUITE_P (MonoAndStereo, NoAllocation, ::testing::Values (1, 2));
+
+TEST (AudioThread, HalfBandOversamplerNeitherAllocatesNorLocksWhileProcessing)
+{
+    // Every factor and build, stereo-prepared, fed blocks of every size up to the prepared
+    // one on one or both channels, with a reset in between.
+    using velk::dsp::HalfBandOversampler;
+    constexpr int maxBlock = 512;
+    const auto noise = TestRig::noise (2, maxBlock, 0.5f);
+    juce::AudioBuffer<float> buffer (2, maxBlock);
+    juce::Random random (8);
+
+    for (int order : { 1, 2, 3 })
+        for (auto isa : { HalfBandOversampler::InstructionSet::fastest, HalfBandOversampler::InstructionSet::baseline })
+        {
+            HalfBandOversampler oversampler (2, order, isa);
+            oversampler.initProcessing (maxBlock);
+
+            velk::probe::begin();
+            for (int k = 0; k < 60; ++k)
+            {
+                const int n = k == 0 ? maxBlock : 1 + random.nextInt (maxBlock);
+                const int channels = 1 + k % 2;
+                for (int c = 0; c < channels; ++c)
+                    buffer.copyFrom (c, 0, noise[(size_t) c].data(), n);
+
+                auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, (size_t) channels).getSubBlock (0, (size_t) n);
+                auto up = oversampler.processSamplesUp (block);
+                up.multiplyBy (0.5f);
+                oversampler.processSamplesDown (block);
+
+                if (k == 30)
+                    oversampler.reset();
+            }
+            const auto counts = velk::probe::end();
+            EXPECT_EQ (counts.allocations, 0) << "order " << order;
+            EXPECT_EQ (counts.locks, 0) << "order " << order;
+        }
+}

@@ -6,6 +6,7 @@
 //   - the two spectrum analysers alone, fed the same number of samples,
 //   - the harmonic generator alone, over as many values as the chain shapes,
 //   - JUCE's oversampler alone (up and down), for the oversampled choices,
+//   - our half-band oversampler alone, which gives the same bits, doing the same,
 // and divides by the duration of the audio processed: 1.00 % means one core spends 10 ms
 // on every second of audio. Each figure is the median of several runs. At the end comes
 // the band display's paint at the main panel's default size.
@@ -13,6 +14,7 @@
 // A benchmark, not a test: it prints figures and never fails on them.
 
 #include "PluginProcessor.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/HarmonicGenerator.h"
 #include "gui/BandDisplay.h"
 #include "gui/VelkExciterGUI.h"
@@ -200,13 +202,11 @@ namespace
         });
     }
 
-    // JUCE's oversampler as the processor sets it up, up and down with nothing between:
-    // the part of the oversampled chain that stays as it is.
-    double measureOversampler (const Options& o, int choice, int channels, double sampleRate, int blockSize)
+    // An oversampler as the processor sets it up, up and down with nothing between: the
+    // part of the oversampled chain that is not the generator.
+    template <typename Oversampler>
+    double measureUpAndDown (const Options& o, Oversampler& os, int channels, double sampleRate, int blockSize)
     {
-        using OS = juce::dsp::Oversampling<float>;
-        OS os ((size_t) channels, (size_t) choice, OS::filterHalfBandFIREquiripple, true, true);
-        os.setUsingIntegerLatency (true);
         os.initProcessing ((size_t) blockSize);
 
         const auto input = makeInput (channels, sampleRate);
@@ -220,6 +220,20 @@ namespace
             os.processSamplesUp (block);
             os.processSamplesDown (block);
         });
+    }
+
+    double measureJuceOversampler (const Options& o, int choice, int channels, double sampleRate, int blockSize)
+    {
+        using OS = juce::dsp::Oversampling<float>;
+        OS os ((size_t) channels, (size_t) choice, OS::filterHalfBandFIREquiripple, true, true);
+        os.setUsingIntegerLatency (true);
+        return measureUpAndDown (o, os, channels, sampleRate, blockSize);
+    }
+
+    double measureOurOversampler (const Options& o, int choice, int channels, double sampleRate, int blockSize)
+    {
+        velk::dsp::HalfBandOversampler os (channels, choice);
+        return measureUpAndDown (o, os, channels, sampleRate, blockSize);
     }
 
     struct PaintFigures
@@ -345,8 +359,9 @@ int main (int argc, char** argv)
     std::printf ("Velk Vevudov CPU cost, %% of one core (thread CPU time per second of audio, median of %d x %.2g s)\n",
                  o.runs, o.seconds);
     std::printf ("CPU: %s; FFT engine: %s\n\n", juce::SystemStats::getCpuModel().toRawUTF8(), fftEngineName());
-    std::printf ("%-4s %-6s %6s %6s | %9s %9s %9s %11s\n", "OS", "ch", "kHz", "block", "chain", "analyser", "generator", "oversampler");
-    std::printf ("-------------------------------+------------------------------------------\n");
+    std::printf ("%-4s %-6s %6s %6s | %9s %9s %9s %11s %9s\n", "OS", "ch", "kHz", "block", "chain", "analyser", "generator", "oversampler",
+                 "our OS");
+    std::printf ("-------------------------------+----------------------------------------------------\n");
 
     for (int choice = 0; choice < 4; ++choice)
         for (int channels : channelCounts)
@@ -359,7 +374,11 @@ int main (int argc, char** argv)
                     std::printf ("%-4s %-6s %6.1f %6d | %8.3f%% %8.3f%% %8.3f%%", names[choice],
                                  channels == 1 ? "mono" : "stereo", rate / 1000.0, block, chain, analysers, generator);
                     if (choice > 0)
-                        std::printf ("   %8.3f%%", measureOversampler (o, choice, channels, rate, block));
+                    {
+                        const double juceOversampler = measureJuceOversampler (o, choice, channels, rate, block);
+                        const double ourOversampler = measureOurOversampler (o, choice, channels, rate, block);
+                        std::printf ("   %8.3f%% %8.3f%%", juceOversampler, ourOversampler);
+                    }
                     std::printf ("\n");
                     std::fflush (stdout);
                 }
@@ -371,7 +390,9 @@ int main (int argc, char** argv)
         std::printf ("%-4s %-6s %6.1f %5d* | %8.3f%%\n", names[choice], "stereo", 48.0, 512, chain);
         std::fflush (stdout);
     }
-    std::printf ("* Frequency and Width automated (a slow sweep), so the band filters are retuned every sample.\n\n");
+    std::printf ("* Frequency and Width automated (a slow sweep), so the band filters are retuned every sample.\n");
+    std::printf ("oversampler: juce::dsp::Oversampling up and down; our OS: velk::dsp::HalfBandOversampler (%s), the same bits.\n\n",
+                 velk::dsp::HalfBandOversampler::hasWideBuild() ? "AVX2" : "baseline SSE2");
 
     const auto paint = measurePaint (o);
     std::printf ("Band display paint, %d x %d: %.3f ms per paint; %.2f %% of one core at 30 paints per second\n",

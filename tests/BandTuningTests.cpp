@@ -75,13 +75,15 @@ TEST_P (BandTuningRates, RetunedFiltersStayWithin120DecibelsOfExactlyTunedOnes)
     std::vector<float> frequency, width;
     glide (frequency, width, sampleRate);
     const int n = (int) frequency.size();
+    frequency.resize ((size_t) paddedTuningLength (n));
+    width.resize ((size_t) paddedTuningLength (n));
 
     const BandTuningSetup setup { sampleRate, bandMaxForSampleRate (sampleRate),
                                   TptCoefficients::dampingFor (velk::ChannelState::bandResonance),
                                   TptCoefficients::dampingFor (velk::ChannelState::harmonicResonance) };
     std::vector<float> lanes[6];
     for (auto& lane : lanes)
-        lane.resize ((size_t) n);
+        lane.resize ((size_t) paddedTuningLength (n));
     tuneMovingBand (setup, frequency.data(), width.data(), n,
                     { lanes[0].data(), lanes[1].data(), lanes[2].data(), lanes[3].data(), lanes[4].data(), lanes[5].data() });
 

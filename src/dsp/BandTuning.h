@@ -37,8 +37,13 @@ struct BandTuningLanes
     float* postH;
 };
 
-// frequency, width: the smoothed values (Hz, octaves) of `count` consecutive samples.
-void tuneMovingBand (const BandTuningSetup& setup, const float* frequency, const float* width, int count,
+// The tuning works on groups of eight samples: every array it is given must have room for
+// this many values, for a block of `count`.
+constexpr int paddedTuningLength (int count) noexcept { return (count + 7) / 8 * 8; }
+
+// frequency, width: the smoothed values (Hz, octaves) of `count` consecutive samples; the
+// values after them, up to paddedTuningLength (count), are overwritten.
+void tuneMovingBand (const BandTuningSetup& setup, float* frequency, float* width, int count,
                      const BandTuningLanes& lanes) noexcept;
 
 } // namespace velk::dsp

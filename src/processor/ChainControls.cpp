@@ -39,7 +39,7 @@ void ChainControls::forEachSmoother (const ChainSettings& s, Apply&& apply) noex
 
 void ChainControls::prepare (double sampleRate, int maxBlockSize)
 {
-    lanes.setSize (numAllLanes, std::max (1, maxBlockSize));
+    lanes.setSize (numAllLanes, dsp::paddedTuningLength (std::max (1, maxBlockSize)));
 
     tuningSetup = { sampleRate, dsp::bandMaxForSampleRate (sampleRate), dsp::TptCoefficients::dampingFor (ChannelState::bandResonance),
                     dsp::TptCoefficients::dampingFor (ChannelState::harmonicResonance) };

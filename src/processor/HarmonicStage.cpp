@@ -19,10 +19,8 @@ void HarmonicStage::build (int numChannels)
     // the filters' design, not on the sample rate, the block size or the channel count.
     for (int order = 1; order < numChoices; ++order)
     {
-        auto os = std::make_unique<Oversampler> ((size_t) numChannels, (size_t) order, Oversampler::filterHalfBandFIREquiripple,
-                                                 true, true);
-        os->setUsingIntegerLatency (true);
-        os->initProcessing (1); // the fractional delay, and with it the latency, is set here
+        auto os = std::make_unique<Oversampler> (numChannels, order);
+        os->initProcessing (1); // the fractional delay, and with it the whole latency, is set here
         latencies[(size_t) order] = (int) std::lround (os->getLatencyInSamples());
         oversamplers[(size_t) order] = std::move (os);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Biquad.h"
+#include "dsp/HalfBandOversampler.h"
 #include "processor/BlockDelay.h"
 #include "processor/ChainControls.h"
 #include "processor/ChannelState.h"
@@ -22,7 +23,9 @@ class HarmonicStage
 public:
     static constexpr int numChoices = 4; // 1x, 2x, 4x, 8x
 
-    using Oversampler = juce::dsp::Oversampling<float>;
+    // Ours, which gives the bits of JUCE's half-band equiripple oversampler at maximum
+    // quality with integer latency, for a tenth of its cost.
+    using Oversampler = dsp::HalfBandOversampler;
 
     // Builds the oversamplers, so the latencies are known before anything is prepared.
     HarmonicStage();

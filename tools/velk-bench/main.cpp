@@ -2,13 +2,15 @@
 //
 // For every oversampling choice, mono and stereo, 44.1/48/96 kHz and blocks of 32, 128,
 // 512 and 2048 it measures the thread CPU time of
-//   - processBlock, analysers included (they are fed inside processBlock),
-//   - the two spectrum analysers alone, fed the same number of samples,
+//   - processBlock with an editor open (the display's signals handed over, the activity
+//     meter kept), and the analysis the open editor runs when it takes the spectra,
+//   - processBlock with no editor open,
 //   - the harmonic generator alone, over as many values as the chain shapes,
-//   - JUCE's oversampler alone (up and down), for the oversampled choices,
+//   - JUCE's oversampler and ours alone (up and down), for the oversampled choices,
 //   - our half-band oversampler alone, which gives the same bits, doing the same,
 // and divides by the duration of the audio processed: 1.00 % means one core spends 10 ms
-// on every second of audio. Each figure is the median of several runs. At the end comes
+// on every second of audio. Each figure is the median of several runs. Then come the
+// rows with Frequency and Width automated, the spread of single 64-sample blocks, and
 // the band display's paint at the main panel's default size.
 //
 // A benchmark, not a test: it prints figures and never fails on them.
@@ -28,6 +30,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,19 +124,29 @@ namespace
         proc.prepareToPlay (sampleRate, blockSize);
     }
 
-    double measureChain (const Options& o, int choice, int channels, double sampleRate, int blockSize, bool automate)
+    // What the chain costs on the audio thread, and, with an editor open, what the
+    // analysis costs where the editor takes the spectra (every 33 ms of audio, as its
+    // timer does), each as % of one core.
+    struct ChainFigures
     {
-        VelkExciterAudioProcessor proc;
-        proc.setParamValue (VelkExciterAudioProcessor::paramOversampling, (float) choice);
-        prepare (proc, sampleRate, blockSize, channels);
+        double audio = 0.0, analysis = 0.0;
+    };
 
-        const auto input = makeInput (channels, sampleRate);
-        InputCursor cursor { input };
-        juce::AudioBuffer<float> buffer (channels, blockSize);
-        juce::MidiBuffer midi;
-        int count = 0;
+    enum class Editor { open, closed };
 
-        return percentOfCore (o, sampleRate, blockSize, [&]
+    struct ChainRun
+    {
+        ChainRun (int choice, int channels, double rate, int blockSize, Editor editor)
+            : sampleRate (rate), block (blockSize), input (makeInput (channels, rate)), buffer (channels, blockSize)
+        {
+            if (editor == Editor::open)
+                analysis.emplace (proc);
+            proc.setParamValue (VelkExciterAudioProcessor::paramOversampling, (float) choice);
+            prepare (proc, rate, blockSize, channels);
+        }
+
+        // One block of audio, with Frequency and Width swept when `automate`.
+        void processBlock (bool automate)
         {
             if (automate)
             {
@@ -144,32 +157,95 @@ namespace
                 proc.setParamValue (VelkExciterAudioProcessor::paramFrequency, 1000.0f + 8000.0f * tri);
                 proc.setParamValue (VelkExciterAudioProcessor::paramWidth, 0.5f + 2.0f * tri);
             }
-            cursor.copyNext (buffer, blockSize);
+            cursor.copyNext (buffer, block);
             proc.processBlock (buffer, midi);
-        });
+        }
+
+        // What an open editor's timer does about the spectra: returns the seconds it took
+        // when it was due (every 33 ms of audio), else 0.
+        double takeSpectraIfDue()
+        {
+            sinceSpectra += block;
+            if (! analysis || sinceSpectra < (int) (0.033 * sampleRate))
+                return 0.0;
+            sinceSpectra = 0;
+            const double start = threadSeconds();
+            proc.takeLatestSnapshot();
+            return threadSeconds() - start;
+        }
+
+        VelkExciterAudioProcessor proc;
+        std::optional<VelkExciterAudioProcessor::ScopedAnalysis> analysis;
+        double sampleRate;
+        int block;
+        juce::AudioBuffer<float> input;
+        InputCursor cursor { input };
+        juce::AudioBuffer<float> buffer;
+        juce::MidiBuffer midi;
+        int count = 0, sinceSpectra = 0;
+    };
+
+    ChainFigures measureChain (const Options& o, int choice, int channels, double sampleRate, int blockSize, bool automate,
+                               Editor editor = Editor::open)
+    {
+        ChainRun run (choice, channels, sampleRate, blockSize, editor);
+        const int blocks = std::max (1, (int) std::lround (o.seconds * sampleRate / blockSize));
+        const double audioSeconds = (double) blocks * blockSize / sampleRate;
+
+        // Warm-up: caches, branch predictors, and the analysers' first full buffer.
+        for (int k = 0; k < std::max (1, (int) (0.25 * sampleRate / blockSize)); ++k)
+        {
+            run.processBlock (automate);
+            run.takeSpectraIfDue();
+        }
+
+        std::vector<double> audio, analysis;
+        for (int r = 0; r < o.runs; ++r)
+        {
+            double spectra = 0.0;
+            const double start = threadSeconds();
+            for (int k = 0; k < blocks; ++k)
+            {
+                run.processBlock (automate);
+                spectra += run.takeSpectraIfDue();
+            }
+            const double total = threadSeconds() - start;
+            audio.push_back (100.0 * (total - spectra) / audioSeconds);
+            analysis.push_back (100.0 * spectra / audioSeconds);
+        }
+        return { median (audio), median (analysis) };
     }
 
-    double measureAnalysers (const Options& o, double sampleRate, int blockSize)
+    // The cost of single blocks at the default 4x with an editor open: the median block
+    // and the dearest, to show whether any block carries more than its share (the
+    // analysers' transforms once did, on the audio thread).
+    struct BlockSpread
     {
-        velk::SpectrumSnapshot snapshot;
-        velk::SpectrumAnalyser processed (snapshot.processedDb.data());
-        velk::SpectrumAnalyser harmonics (snapshot.harmonicsDb.data());
+        double medianMicroseconds = 0.0, worstMicroseconds = 0.0, p999Microseconds = 0.0;
+    };
 
-        const auto input = makeInput (2, sampleRate);
-        InputCursor cursor { input };
-        juce::AudioBuffer<float> buffer (2, blockSize);
-
-        return percentOfCore (o, sampleRate, blockSize, [&]
+    BlockSpread measureBlockSpread (const Options& o, int choice, int blockSize)
+    {
+        ChainRun run (choice, 2, 48000.0, blockSize, Editor::open);
+        for (int k = 0; k < (int) (0.5 * 48000.0 / blockSize); ++k)
         {
-            cursor.copyNext (buffer, blockSize);
-            for (int start = 0; start < blockSize;)
-            {
-                const int count = std::min (blockSize - start, processed.samplesUntilFrame());
-                processed.pushSamples (buffer.getReadPointer (0, start), count);
-                harmonics.pushSamples (buffer.getReadPointer (1, start), count);
-                start += count;
-            }
-        });
+            run.processBlock (false);
+            run.takeSpectraIfDue();
+        }
+
+        const int blocks = std::max (1000, (int) (o.seconds * o.runs * 48000.0 / blockSize));
+        std::vector<double> costs;
+        costs.reserve ((size_t) blocks);
+        for (int k = 0; k < blocks; ++k)
+        {
+            const double start = threadSeconds();
+            run.processBlock (false);
+            costs.push_back (1.0e6 * (threadSeconds() - start));
+            run.takeSpectraIfDue();
+        }
+
+        std::sort (costs.begin(), costs.end());
+        return { costs[costs.size() / 2], costs.back(), costs[(size_t) (0.999 * (double) (costs.size() - 1))] };
     }
 
     // The waveshaper, as the chain runs it, over as many values as the chain gives it:
@@ -359,20 +435,23 @@ int main (int argc, char** argv)
     std::printf ("Velk Vevudov CPU cost, %% of one core (thread CPU time per second of audio, median of %d x %.2g s)\n",
                  o.runs, o.seconds);
     std::printf ("CPU: %s; FFT engine: %s\n\n", juce::SystemStats::getCpuModel().toRawUTF8(), fftEngineName());
-    std::printf ("%-4s %-6s %6s %6s | %9s %9s %9s %11s %9s\n", "OS", "ch", "kHz", "block", "chain", "analyser", "generator", "oversampler",
-                 "our OS");
-    std::printf ("-------------------------------+----------------------------------------------------\n");
+    std::printf ("Audio thread: processBlock with an editor open (the display's signals handed over, the meter kept)\n"
+                 "and with none; analysis: the analysers, run where the open editor takes the spectra every 33 ms.\n\n");
+    std::printf ("%-4s %-6s %6s %6s | %9s %9s %9s | %9s | %9s %11s %9s\n", "OS", "ch", "kHz", "block", "audio", "analysis",
+                 "total", "closed", "generator", "JUCE OS", "our OS");
+    std::printf ("-------------------------------+-------------------------------+-----------+--------------------------------\n");
 
     for (int choice = 0; choice < 4; ++choice)
         for (int channels : channelCounts)
             for (double rate : rates)
                 for (int block : blockSizes)
                 {
-                    const double chain = measureChain (o, choice, channels, rate, block, false);
-                    const double analysers = measureAnalysers (o, rate, block);
+                    const auto open = measureChain (o, choice, channels, rate, block, false, Editor::open);
+                    const auto closed = measureChain (o, choice, channels, rate, block, false, Editor::closed);
                     const double generator = measureGenerator (o, choice, channels, rate, block);
-                    std::printf ("%-4s %-6s %6.1f %6d | %8.3f%% %8.3f%% %8.3f%%", names[choice],
-                                 channels == 1 ? "mono" : "stereo", rate / 1000.0, block, chain, analysers, generator);
+                    std::printf ("%-4s %-6s %6.1f %6d | %8.3f%% %8.3f%% %8.3f%% | %8.3f%% | %8.3f%%", names[choice],
+                                 channels == 1 ? "mono" : "stereo", rate / 1000.0, block, open.audio, open.analysis,
+                                 open.audio + open.analysis, closed.audio, generator);
                     if (choice > 0)
                     {
                         const double juceOversampler = measureJuceOversampler (o, choice, channels, rate, block);
@@ -384,15 +463,29 @@ int main (int argc, char** argv)
                 }
 
     // With the band moving, the filters' cut-offs change on every sample.
+    std::printf ("\n%-4s %-6s %6s %6s | %9s %9s %9s | %s\n", "OS", "ch", "kHz", "block", "audio", "analysis", "total",
+                 "automated / static audio");
     for (int choice = 0; choice < 4; ++choice)
     {
-        const double chain = measureChain (o, choice, 2, 48000.0, 512, true);
-        std::printf ("%-4s %-6s %6.1f %5d* | %8.3f%%\n", names[choice], "stereo", 48.0, 512, chain);
+        const auto still = measureChain (o, choice, 2, 48000.0, 512, false);
+        const auto moving = measureChain (o, choice, 2, 48000.0, 512, true);
+        std::printf ("%-4s %-6s %6.1f %5d* | %8.3f%% %8.3f%% %8.3f%% | %.2f\n", names[choice], "stereo", 48.0, 512, moving.audio,
+                     moving.analysis, moving.audio + moving.analysis, moving.audio / still.audio);
         std::fflush (stdout);
     }
     std::printf ("* Frequency and Width automated (a slow sweep), so the band filters are retuned every sample.\n");
-    std::printf ("oversampler: juce::dsp::Oversampling up and down; our OS: velk::dsp::HalfBandOversampler (%s), the same bits.\n\n",
+    std::printf ("JUCE OS: juce::dsp::Oversampling up and down; our OS: velk::dsp::HalfBandOversampler (%s), the same bits.\n\n",
                  velk::dsp::HalfBandOversampler::hasWideBuild() ? "AVX2" : "baseline SSE2");
+
+    for (int choice : { 2, 0 })
+    {
+        const auto spread = measureBlockSpread (o, choice, 64);
+        std::printf ("Blocks of 64 at %s, stereo, 48 kHz, editor open: median %.2f us, worst %.2f us (%.2f x the median), "
+                     "99.9th percentile %.2f us (%.2f x)\n", names[choice], spread.medianMicroseconds, spread.worstMicroseconds,
+                     spread.worstMicroseconds / spread.medianMicroseconds, spread.p999Microseconds,
+                     spread.p999Microseconds / spread.medianMicroseconds);
+    }
+    std::printf ("\n");
 
     const auto paint = measurePaint (o);
     std::printf ("Band display paint, %d x %d: %.3f ms per paint; %.2f %% of one core at 30 paints per second\n",

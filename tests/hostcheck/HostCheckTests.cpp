@@ -197,6 +197,37 @@ TEST_P (HostCheck, LatencyIsTheSameForEveryOversamplingChoice)
     }
 }
 
+TEST_P (HostCheck, LatencyIsKnownBeforeTheFirstPrepare)
+{
+    // Some hosts ask once, before activating the plug-in, and align the track by the
+    // answer: it must already be the latency the plug-in will have.
+    const auto expected = harnessLatency (48000.0);
+    ASSERT_TRUE (expected.has_value() || paths().render == juce::File());
+    const int latency = expected.value_or (65);
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    if (const auto beforeActivation = latencyAskedBeforeActivation (*instance, GetParam()))
+    {
+        std::printf ("%s: latency %d asked before the first prepareToPlay\n", formatName (GetParam()).toRawUTF8(), *beforeActivation);
+        EXPECT_EQ (*beforeActivation, latency);
+    }
+    else
+    {
+        // LV2 has no way to ask before running: the latency port is written by run(). The
+        // first block after activation must carry the final figure.
+        EXPECT_FALSE (isVst3());
+        prepareStereo (*instance, 48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock (buffer, midi);
+        std::printf ("%s: latency %d after the first block\n", formatName (GetParam()).toRawUTF8(), instance->getLatencySamples());
+        EXPECT_EQ (instance->getLatencySamples(), latency);
+    }
+}
+
 TEST_P (HostCheck, AcceptsMonoAndStereoPairsOnly)
 {
     auto instance = load();

@@ -1,5 +1,8 @@
 #include "PluginHost.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 #include <cmath>
 
 namespace velk::hostcheck
@@ -97,6 +100,25 @@ namespace velk::hostcheck
             instance.processBlock (buffer, midi);
             pumpMessages (20);
         }
+    }
+
+    std::optional<int> latencyAskedBeforeActivation (juce::AudioPluginInstance& instance, Format format)
+    {
+        if (format != Format::vst3)
+            return std::nullopt;
+
+        auto* component = static_cast<Steinberg::Vst::IComponent*> (instance.getPlatformSpecificData());
+        if (component == nullptr)
+            return std::nullopt;
+
+        Steinberg::Vst::IAudioProcessor* processor = nullptr;
+        const Steinberg::TUID iid = INLINE_UID_FROM_FUID (Steinberg::Vst::IAudioProcessor::iid);
+        if (component->queryInterface (iid, reinterpret_cast<void**> (&processor)) != Steinberg::kResultOk || processor == nullptr)
+            return std::nullopt;
+
+        const auto latency = (int) processor->getLatencySamples();
+        processor->release();
+        return latency;
     }
 
     void prepareStereo (juce::AudioPluginInstance& instance, double sampleRate, int blockSize)

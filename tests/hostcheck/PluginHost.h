@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // What a JUCE-based host does with a plug-in bundle, reduced to the calls the checks need.
@@ -42,6 +43,13 @@ namespace velk::hostcheck
     void settle (juce::AudioPluginInstance&, int blockSize);
 
     void prepareStereo (juce::AudioPluginInstance&, double sampleRate, int blockSize);
+
+    // The latency the plug-in itself states, asked the way a VST3 host may ask before it
+    // activates the plug-in: IAudioProcessor::getLatencySamples on the component, with
+    // JUCE's host instance's own figure (which it only takes at prepareToPlay) bypassed.
+    // Empty for formats without such a question: LV2 states its latency only through an
+    // output port that run() writes.
+    std::optional<int> latencyAskedBeforeActivation (juce::AudioPluginInstance&, Format);
 
     // Plays the whole input through the instance in blocks of blockSize, the last one shorter.
     juce::AudioBuffer<float> render (juce::AudioPluginInstance&, const juce::AudioBuffer<float>& input, int blockSize);

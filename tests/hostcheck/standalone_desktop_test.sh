@@ -13,23 +13,10 @@
 #
 # Usage: standalone_desktop_test.sh STANDALONE_APP VELK_XCLOSE SCRATCH_DIR
 set -euo pipefail
+# shellcheck source=standalone_common.sh
+. "$(dirname "$0")/standalone_common.sh"
 
-if [ "${1:-}" != "--on-display" ]; then
-    if [ $# -ne 3 ]; then
-        echo "usage: $0 STANDALONE_APP VELK_XCLOSE SCRATCH_DIR" >&2
-        exit 2
-    fi
-    for tool in Xvfb xdotool openbox xprop; do
-        if ! command -v "$tool" >/dev/null; then
-            apt-get update -qq >/dev/null
-            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-                xvfb xauth xdotool openbox x11-utils >/dev/null
-            break
-        fi
-    done
-    exec "$(dirname "$0")/../../scripts/with-display" --private --server-args "-screen 0 1920x1080x24" \
-        bash "$0" --on-display "$@"
-fi
+standalone_on_display 1920x1080x24 "Xvfb xdotool openbox xprop xwininfo" "xvfb xauth xdotool openbox x11-utils" "$@"
 shift
 
 app=$1
@@ -62,77 +49,101 @@ trap cleanup EXIT
 
 [ -x "$app" ] || fail "not an executable: $app"
 
-if [ -f /usr/share/alsa/alsa.conf ]; then
-    printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\n' >"$work/asound.conf"
-    export ALSA_CONFIG_PATH="$work/asound.conf"
-fi
+standalone_null_audio "$work"
 
 # Openbox as Debian ships it (its own HOME, so no user configuration reaches it). Ready
-# once the root window names a supporting window that exists: a window manager that was
-# stopped leaves the property behind, pointing at a window that is gone.
+# when it runs its startup command: it names itself on the root window earlier than that,
+# and a window mapped in between may never be managed.
 start_wm() {
     if [ -n "$wm" ]; then
         kill "$wm" 2>/dev/null || true
         wait "$wm" 2>/dev/null || true
     fi
-    HOME="$work/wm-home" openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    rm -f "$work/wm-ready"
+    HOME="$work/wm-home" openbox --sm-disable --startup "touch '$work/wm-ready'" >>"$work/openbox.log" 2>&1 &
     wm=$!
-    local check
-    for _ in $(seq 1 200); do
-        check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
-        if [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q Openbox; then
-            return 0
-        fi
+    for _ in $(seq 1 400); do
+        [ -e "$work/wm-ready" ] && return 0
         kill -0 "$wm" 2>/dev/null || fail "openbox ended while starting"
         sleep 0.05
     done
-    fail "openbox did not come up within 10 s"
+    fail "openbox did not come up within 20 s"
 }
 
-# Starts the app with HOME=$1 and sets pid and window.
+# The app's windows as the server has them, for a failure report.
+describe_windows() {
+    local id
+    for id in $(xdotool search --pid "$pid" --name . 2>/dev/null); do
+        printf '%s "%s" %s; ' "$id" "$(xdotool getwindowname "$id" 2>/dev/null)" \
+            "$(xwininfo -id "$id" 2>/dev/null | awk '/Map State/ { print $3 }')"
+    done
+}
+
+window_size() {
+    xdotool getwindowgeometry --shell "$1" 2>/dev/null | awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w "x" h }'
+}
+
+# The app's visible windows whose title matches the extended regular expression $1, one
+# id a line. (xdotool does not apply its own --name together with --pid.)
+app_windows_named() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null); do
+        if xdotool getwindowname "$id" 2>/dev/null | grep -Eqx "$1"; then
+            echo "$id"
+        fi
+    done
+}
+
+main_window() {
+    app_windows_named 'Velk Vevudov' | tail -n1
+}
+
+# Starts the app with HOME=$1, sets pid, and sets window and size once the main window
+# has kept its id and size for 0.8 s: the window manager's answers to the mapping arrive
+# over the first moments, and JUCE maps and replaces a first window while it builds it.
 launch() {
     log="$work/app-$(date +%s%N).log"
     HOME="$1" XDG_CONFIG_HOME="$1/.config" XDG_DATA_HOME="$1/.local/share" "$app" >"$log" 2>&1 &
     pid=$!
-    window=""
-    for _ in $(seq 1 400); do
-        window=$(xdotool search --onlyvisible --pid "$pid" --name '^Velk Vevudov$' 2>/dev/null | head -n1 || true)
-        [ -n "$window" ] && return 0
-        kill -0 "$pid" 2>/dev/null || fail "the app ended before showing a window"
-        sleep 0.05
-    done
-    fail "no visible window named 'Velk Vevudov' within 20 s"
-}
-
-# The window's size once it has stopped changing: the window manager's answers to the
-# mapping arrive over the first moments.
-settled_size() {
     local last="" now same=0
-    for _ in $(seq 1 60); do
-        now=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w "x" h }')
-        if [ "$now" = "$last" ]; then
+    for _ in $(seq 1 400); do
+        kill -0 "$pid" 2>/dev/null || fail "the app ended before showing a window"
+        window=$(main_window)
+        now=""
+        if [ -n "$window" ]; then
+            now="$window $(window_size "$window")"
+        fi
+        if [ -n "$window" ] && [ "$now" = "$last" ]; then
             same=$((same + 1))
-            [ "$same" -ge 8 ] && break
+            if [ "$same" -ge 8 ]; then
+                size=${now#* }
+                return 0
+            fi
         else
             same=0
             last=$now
         fi
         sleep 0.1
     done
-    echo "$last"
+    fail "no main window that stayed put within 40 s (windows: $(describe_windows))"
+}
+
+# Restarts the window manager, starts the app with HOME=$1 and checks that its window
+# settles at $2; $3 names the launch. Counts the right ones in right.
+launch_expecting() {
+    start_wm
+    launch "$1"
+    if [ "$size" = "$2" ]; then
+        right=$((right + 1))
+    else
+        bad "$3 opened at $size, not $2"
+    fi
 }
 
 quit_app() {
     "$xclose" "$window" || fail "could not send the close request"
-    local status=""
-    for _ in $(seq 1 100); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            status=0
-            wait "$pid" || status=$?
-            break
-        fi
-        sleep 0.1
-    done
+    standalone_wait_exit "$pid"
+    local status=$exit_status
     [ -n "$status" ] || fail "still running 10 s after its window was closed"
     [ "$status" -eq 0 ] || fail "exit status $status after closing the window"
     pid=""
@@ -176,9 +187,8 @@ pass "expecting ${size100} at 100 % and ${size75} at 75 % on a ${screen_w}x${scr
 editor_x=4
 editor_y=60
 bar_points() {
-    local geometry
-    geometry=$(xdotool getwindowgeometry --shell "$window" | awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w, h }')
-    read -r win_w win_h <<<"$geometry"
+    local win_w win_h
+    IFS=x read -r win_w win_h < <(window_size "$window")
     awk -v w="$((win_w - frame_w))" -v h="$((win_h - frame_h))" -v ox="$editor_x" -v oy="$editor_y" \
         'function r(x) { return int(x + 0.5) }
         BEGIN {
@@ -203,17 +213,24 @@ click_in_window() {
 }
 
 open_dialogs() {
-    xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null \
-        | while read -r id; do xdotool getwindowname "$id" 2>/dev/null || true; done \
-        | grep -Ex 'Save Preset|Overwrite Preset\?|Rename Preset|Delete Preset\?|Success' | sort | paste -sd, - || true
+    local id
+    for id in $(app_windows_named 'Save Preset|Overwrite Preset\?|Rename Preset|Delete Preset\?|Success'); do
+        xdotool getwindowname "$id" 2>/dev/null
+    done | sort | paste -sd, -
 }
 
+# Waits for the dialog to be on screen and to be the active window: keys typed before the
+# window manager has handed it the keyboard go elsewhere, for any app.
 wait_for_dialog() {
-    for _ in $(seq 1 100); do
-        xdotool search --onlyvisible --pid "$pid" --name "^$1\$" >/dev/null 2>&1 && return 0
+    local id
+    for _ in $(seq 1 200); do
+        id=$(app_windows_named "$1" | head -n1)
+        if [ -n "$id" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]; then
+            return 0
+        fi
         sleep 0.05
     done
-    fail "no '$1' dialog within 5 s (open: $(open_dialogs))"
+    fail "no active '$1' dialog within 10 s (windows: $(describe_windows))"
 }
 
 # Waits a moment (well inside the notice's own 3 s) and checks that nothing is open;
@@ -235,16 +252,9 @@ expect_no_dialog() {
 # ---------------------------------------------------------------- first window, fresh
 right=0
 for i in $(seq 1 "$fresh_launches"); do
-    start_wm
     home="$work/fresh-$i"
     mkdir -p "$home"
-    launch "$home"
-    size=$(settled_size)
-    if [ "$size" = "$size100" ]; then
-        right=$((right + 1))
-    else
-        bad "launch $i on fresh preferences opened at $size, not $size100"
-    fi
+    launch_expecting "$home" "$size100" "launch $i on fresh preferences"
     if [ "$i" -lt "$fresh_launches" ]; then
         quit_app
     fi
@@ -256,6 +266,8 @@ done
 presets="$home/.local/share/OdrinAudio/Velk Vevudov/version_1.1.0/Presets"
 read -r save_x save_y gear_x gear_y item_h < <(bar_points)
 
+# The window is active when the user reaches for the Save button.
+xdotool windowactivate --sync "$window" 2>/dev/null || true
 click_in_window "$save_x" "$save_y"
 wait_for_dialog "Save Preset"
 xdotool type --delay 30 "Typed Name"
@@ -268,19 +280,21 @@ else
 fi
 
 press Return
-expect_no_dialog "Return on the notice" && pass "Return closed the notice and opened nothing"
+if expect_no_dialog "Return on the notice"; then pass "Return closed the notice and opened nothing"; fi
 
 # Back in the main window, as a user comes back to it; the keyboard focus inside it is
 # wherever the app left it.
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 press Return
-expect_no_dialog "Return in the main window after saving" && pass "Return in the main window after saving opens nothing"
+if expect_no_dialog "Return in the main window after saving"; then
+    pass "Return in the main window after saving opens nothing"
+fi
 
 before=$(ls "$presets" | paste -sd, -)
 click_in_window "$save_x" "$save_y"
 wait_for_dialog "Save Preset"
 press Escape
-expect_no_dialog "Escape on the save prompt" && pass "Escape closed the save prompt" || true
+if expect_no_dialog "Escape on the save prompt"; then pass "Escape closed the save prompt"; fi
 [ "$(ls "$presets" | paste -sd, -)" = "$before" ] || bad "Escape on the save prompt changed the presets"
 
 # The current preset is the one just saved, so the prompt proposes its name and asks first.
@@ -289,7 +303,7 @@ wait_for_dialog "Save Preset"
 press Return
 wait_for_dialog "Overwrite Preset\\?"
 press Escape
-expect_no_dialog "Escape on the overwrite question" && pass "Escape closed the overwrite question" || true
+if expect_no_dialog "Escape on the overwrite question"; then pass "Escape closed the overwrite question"; fi
 click_in_window "$save_x" "$save_y"
 wait_for_dialog "Save Preset"
 press Return
@@ -297,8 +311,9 @@ wait_for_dialog "Overwrite Preset\\?"
 press Return
 wait_for_dialog "Success"
 press Return
-expect_no_dialog "Return through save, overwrite and the notice" \
-    && pass "Return through save, overwrite and the notice leaves nothing open"
+if expect_no_dialog "Return through save, overwrite and the notice"; then
+    pass "Return through save, overwrite and the notice leaves nothing open"
+fi
 
 # ---------------------------------------------------------------- 75 % made the default
 # The display-size menu: a header, 50 % ... 150 %, a separator and "Make Default", with a
@@ -306,7 +321,7 @@ expect_no_dialog "Return through save, overwrite and the notice" \
 menu_point() {
     local menu geometry
     for _ in $(seq 1 60); do
-        menu=$(xdotool search --onlyvisible --pid "$pid" --name '^menu$' 2>/dev/null | head -n1 || true)
+        menu=$(app_windows_named menu | head -n1)
         [ -n "$menu" ] && break
         sleep 0.05
     done
@@ -333,8 +348,9 @@ click_menu() {
 
 click_in_window "$gear_x" "$gear_y"
 click_menu 1 # 75 %
-sleep 0.5
-size=$(settled_size)
+sleep 1.5
+window=$(main_window)
+size=$(window_size "$window")
 [ "$size" = "$size75" ] || fail "choosing 75% gave $size, not $size75"
 read -r save_x save_y gear_x gear_y item_h < <(bar_points)
 click_in_window "$gear_x" "$gear_y"
@@ -349,14 +365,7 @@ quit_app
 
 right=0
 for i in $(seq 1 "$restarts"); do
-    start_wm
-    launch "$home"
-    size=$(settled_size)
-    if [ "$size" = "$size75" ]; then
-        right=$((right + 1))
-    else
-        bad "restart $i after \"Make Default\" at 75% opened at $size, not $size75"
-    fi
+    launch_expecting "$home" "$size75" "restart $i after \"Make Default\" at 75%"
     quit_app
 done
 [ "$right" -eq "$restarts" ] \

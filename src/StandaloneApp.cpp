@@ -10,8 +10,10 @@
 // answers with configure events that describe those early sizes; they arrive after the
 // editor is in place, the window adopts them, and the editor is squeezed to its minimum,
 // after which the window shrinks to fit it. That is the 509 x 375 window at 0,0 seen
-// under openbox. So the app throws that early native window away and shows a fresh one
-// that is created at the right size before it is mapped.
+// under openbox; the editor remembers that size like any other, so the plug-in state
+// saved on quitting brings it back at the next launch. So the app throws that early
+// native window away and shows a fresh one that is created at the right size before it
+// is mapped.
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 

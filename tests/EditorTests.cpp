@@ -120,3 +120,33 @@ TEST_F (EditorTest, ShownOnScreenAndClosedRepeatedly)
         editor->removeFromDesktop();
     }
 }
+
+TEST_F (EditorTest, ButtonsOfTheBarAndThePanelNeverHoldTheKeyboardFocus)
+{
+    // A button holding the focus is pressed by Return: after a click on Save, the Return
+    // that closes the notice would open a new save prompt.
+    auto editor = openEditor();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pump (60);
+
+    auto& bar = editor->getMenuBar();
+    auto& panel = editor->getMainPanel();
+    std::vector<juce::Button*> buttons { &bar.undoButton, &bar.redoButton, &bar.presetButton, &bar.saveButton,
+                                         &bar.settingsButton, &panel.getPowerButton() };
+    for (int i = 0; i < VelkExciterGUI::numOversamplingChoices; ++i)
+        buttons.push_back (&panel.getOversamplingButton (i));
+
+    editor->grabKeyboardFocus();
+    pump();
+    ASSERT_TRUE (editor->hasKeyboardFocus (true)) << "the window cannot take the keyboard here, so this proves nothing";
+
+    for (auto* button : buttons)
+    {
+        EXPECT_FALSE (button->getMouseClickGrabsKeyboardFocus()) << button->getName();
+        button->grabKeyboardFocus();
+        pump();
+        EXPECT_FALSE (button->hasKeyboardFocus (false)) << button->getName();
+    }
+    editor->removeFromDesktop();
+}

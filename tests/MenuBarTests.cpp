@@ -217,6 +217,40 @@ TEST_F (MenuBarTest, SavingANewNameSavesAndShowsANoticeThatClosesByItself)
     EXPECT_EQ (topDialog(), nullptr);
 }
 
+TEST_F (MenuBarTest, NamePromptsTakeTheKeyboardWithTheNameSelected)
+{
+    ASSERT_TRUE (proc->saveUserPreset ("Old"));
+    const std::function<void()> openers[] { [this] { bar->showSavePresetDialog(); },
+                                             [this] { bar->showRenamePresetDialog ("Old"); } };
+    for (const auto& open : openers)
+    {
+        open();
+        auto* dialog = topDialog();
+        ASSERT_NE (dialog, nullptr);
+        auto* field = dialog->getTextEditor ("presetName");
+        ASSERT_NE (field, nullptr);
+        SCOPED_TRACE (dialog->getName().toStdString());
+
+        EXPECT_TRUE (field->hasKeyboardFocus (false));
+        EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getTotalNumChars()));
+        // Where the window manager hands the keyboard over later, it goes to the default.
+        EXPECT_EQ (dialog->createKeyboardFocusTraverser()->getDefaultComponent (dialog), field);
+
+        // Typing replaces the proposed name; Return, which the field passes on, confirms.
+        field->insertTextAtCaret ("Typed");
+        EXPECT_FALSE (field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+        EXPECT_TRUE (static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+        pump();
+        auto* notice = topDialog();
+        ASSERT_NE (notice, nullptr);
+        EXPECT_EQ (notice->getName(), "Success");
+        closeAllDialogs();
+        EXPECT_TRUE (presetFile ("Typed").existsAsFile());
+        proc->deleteUserPreset ("Typed");
+        ASSERT_TRUE (proc->saveUserPreset ("Old"));
+    }
+}
+
 TEST_F (MenuBarTest, SavingOverAnExistingPresetAsksFirst)
 {
     proc->setParamValue ("width", 1.0f);

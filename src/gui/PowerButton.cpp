@@ -6,6 +6,9 @@ namespace velk::gui
 PowerButton::PowerButton (VelkExciterAudioProcessor& p) : juce::Button ("Power"), processor (p)
 {
     setClickingTogglesState (true);
+    // Mouse only: kept focus would let Return switch the power.
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void PowerButton::mouseDown (const juce::MouseEvent& e)

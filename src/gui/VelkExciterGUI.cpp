@@ -54,6 +54,8 @@ VelkExciterGUI::VelkExciterGUI (VelkExciterAudioProcessor& p)
         auto& button = oversamplingButtons[(size_t) i];
         button.setButtonText (velk::params::oversamplingChoiceTexts[(size_t) i]);
         button.setClickingTogglesState (false);
+        button.setWantsKeyboardFocus (false); // mouse only, like the power button
+        button.setMouseClickGrabsKeyboardFocus (false);
         button.setLookAndFeel (&segmentLookAndFeel);
         button.onClick = [this, i] { selectOversampling (i); };
         addAndMakeVisible (button);

@@ -9,7 +9,14 @@
 class IconButton : public juce::Button
 {
 public:
-    explicit IconButton (const juce::String& name) : juce::Button (name) {}
+    explicit IconButton (const juce::String& name) : juce::Button (name)
+    {
+        // The bar is worked with the mouse alone. A button that kept the keyboard focus
+        // after a click would be pressed again by the next Return, even one meant to
+        // close a dialog.
+        setWantsKeyboardFocus (false);
+        setMouseClickGrabsKeyboardFocus (false);
+    }
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

@@ -15,6 +15,22 @@ namespace
         return {};
     }
 
+    // The name prompts take the keyboard at once, with the proposed name selected, so that
+    // typing replaces it and Return confirms. JUCE puts an alert's buttons first in its
+    // focus order, which would hand the focus to the confirm button instead, whether the
+    // window gets the keyboard now or later from the window manager.
+    void focusNameField (juce::AlertWindow& dialog)
+    {
+        auto* field = dialog.getTextEditor ("presetName");
+        if (field == nullptr)
+            return;
+        for (auto* child : dialog.getChildren())
+            if (dynamic_cast<juce::Button*> (child) != nullptr)
+                child->setExplicitFocusOrder (2);
+        field->setExplicitFocusOrder (1);
+        field->grabKeyboardFocus();
+    }
+
     // The save and rename prompts are owned by their own callbacks, which delete them.
     void deleteLater (juce::AlertWindow* dialog)
     {
@@ -114,6 +130,7 @@ void MenuBar::showSavePresetDialog()
                 return;
             safeThis->saveUserPresetWithOverwritePrompt (name);
         }), false);
+    focusNameField (*dialog);
 }
 
 void MenuBar::saveAndReport (const juce::String& name)
@@ -157,6 +174,7 @@ void MenuBar::showRenamePresetDialog (const juce::String& oldName)
                 return;
             safeThis->renamePresetWithOverwritePrompt (from, newName);
         }), false);
+    focusNameField (*dialog);
 }
 
 void MenuBar::renamePresetWithOverwritePrompt (const juce::String& oldName, const juce::String& newName)

@@ -7,22 +7,10 @@
 #
 # Usage: standalone_test.sh STANDALONE_APP VELK_XCLOSE SCRATCH_DIR
 set -euo pipefail
+# shellcheck source=standalone_common.sh
+. "$(dirname "$0")/standalone_common.sh"
 
-if [ "${1:-}" != "--on-display" ]; then
-    if [ $# -ne 3 ]; then
-        echo "usage: $0 STANDALONE_APP VELK_XCLOSE SCRATCH_DIR" >&2
-        exit 2
-    fi
-    for tool in Xvfb xdotool; do
-        if ! command -v "$tool" >/dev/null; then
-            apt-get update -qq >/dev/null
-            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xauth xdotool >/dev/null
-            break
-        fi
-    done
-    exec "$(dirname "$0")/../../scripts/with-display" --private --server-args "-screen 0 1600x1200x24" \
-        bash "$0" --on-display "$@"
-fi
+standalone_on_display 1600x1200x24 "Xvfb xdotool" "xvfb xauth xdotool" "$@"
 shift
 
 app=$1
@@ -40,15 +28,7 @@ pass() { echo "PASS: $*"; }
 # A window manager would have created these when it started; the app only looks them up.
 "$xclose" --atoms
 
-# A machine without a sound card still gets an audio device: ALSA's "default" becomes its
-# null device, which takes whatever is played and records silence. JUCE lists "default"
-# but hides "null" itself, so this is the way to give the app a device it will open.
-audio=""
-if [ -f /usr/share/alsa/alsa.conf ]; then
-    printf '</usr/share/alsa/alsa.conf>\npcm.!default { type null }\n' >"$work/asound.conf"
-    export ALSA_CONFIG_PATH="$work/asound.conf"
-    audio=null
-fi
+standalone_null_audio "$work"
 
 # CPU time (clock ticks) of each of the app's threads but the message thread.
 worker_ticks() {
@@ -97,15 +77,8 @@ pass "still running with its window after 4 s"
 
 "$xclose" "$window" || fail "could not send the close request"
 
-status=""
-for _ in $(seq 1 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        status=0
-        wait "$pid" || status=$?
-        break
-    fi
-    sleep 0.1
-done
+standalone_wait_exit "$pid"
+status=$exit_status
 [ -n "$status" ] || fail "still running 10 s after its window was closed"
 trap - EXIT
 [ "$status" -eq 0 ] || fail "exit status $status after closing the window"

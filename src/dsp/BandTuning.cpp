@@ -11,10 +11,6 @@
 namespace velk::dsp
 {
 
-// The vector types never cross a function boundary that is not inlined, so the note that
-// passing them by value changed ABI between compilers concerns nothing here.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace
 {
     // Eight samples at a time in GCC's and Clang's vector types: the AVX2 build keeps each

@@ -165,16 +165,6 @@ TEST (SpectrumAnalyser, FrameLevelsAgreeWithADoublePrecisionTransform)
 //==============================================================================
 namespace
 {
-    void prepareStereo (VelkExciterAudioProcessor& proc, double rate, int block)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-        proc.setBusesLayout (layout);
-        proc.setRateAndBufferSizeDetails (rate, block);
-        proc.prepareToPlay (rate, block);
-    }
-
     // Runs the processor over `blocks` blocks of a tone; after each block that published
     // something, `onBlock` may look at the queue.
     template <typename Fn>
@@ -232,20 +222,12 @@ TEST (SnapshotQueue, ADisplayThatLooksLateStillGetsEveryFrameUpToTheNewest)
 
 TEST (SnapshotQueue, NothingIsMeasuredWhileNothingShowsIt)
 {
-    VelkExciterAudioProcessor proc;
-    proc.setParamValue ("amount", 100.0f);
-    prepareStereo (proc, 48000.0, 2048);
-    juce::AudioBuffer<float> buffer (2, 2048);
-    juce::MidiBuffer midi;
-    const auto tone = TestRig::sine (2, 2048, 3000.0, 48000.0, 0.5f);
-    const auto run = [&] (int blocks) {
-        for (int k = 0; k < blocks; ++k)
-        {
-            for (int c = 0; c < 2; ++c)
-                buffer.copyFrom (c, 0, tone[(size_t) c].data(), 2048);
-            proc.processBlock (buffer, midi);
-        }
-    };
+    TestRig rig;
+    rig.showAnalysis (false);
+    rig.set ("amount", 100.0f);
+    rig.prepare (48000.0, 2048, 2);
+    const auto run = [&rig] (int blocks) { runTone (rig, blocks, [] (int) {}); };
+    auto& proc = rig.proc;
 
     run (8);
     EXPECT_EQ (proc.getBandDisplayState().activity, 0.0f);
@@ -253,20 +235,18 @@ TEST (SnapshotQueue, NothingIsMeasuredWhileNothingShowsIt)
     for (float v : proc.takeLatestSnapshot().processedDb)
         ASSERT_EQ (v, -96.0f);
 
-    {
-        // An editor opens: the display starts from the floor at the current rate, then
-        // fills in, and the meter moves.
-        const VelkExciterAudioProcessor::ScopedAnalysis looking (proc);
-        run (1);
-        const auto& first = proc.takeLatestSnapshot();
-        EXPECT_EQ (first.sampleRate, 48000.0);
-        EXPECT_GT (proc.getBandDisplayState().activity, 0.0f);
-        run (5);
-        const auto& filled = proc.takeLatestSnapshot().processedDb;
-        EXPECT_GT (*std::max_element (filled.begin(), filled.end()), -80.0f); // three frames up from the floor
-    }
+    // An editor opens: the display starts from the floor at the current rate, then fills
+    // in, and the meter moves.
+    rig.showAnalysis (true);
+    run (1);
+    EXPECT_EQ (proc.takeLatestSnapshot().sampleRate, 48000.0);
+    EXPECT_GT (proc.getBandDisplayState().activity, 0.0f);
+    run (5);
+    const auto& filled = proc.takeLatestSnapshot().processedDb;
+    EXPECT_GT (*std::max_element (filled.begin(), filled.end()), -80.0f); // three frames up from the floor
 
     // Closed again: the meter drops at the next block and the spectra stop changing.
+    rig.showAnalysis (false);
     run (1);
     EXPECT_EQ (proc.getBandDisplayState().activity, 0.0f);
     const auto serial = proc.getSnapshotSerial();

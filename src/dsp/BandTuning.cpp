@@ -1,5 +1,7 @@
 #include "dsp/BandTuning.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -286,11 +288,7 @@ namespace
         tuneBlock (k, f, w, count, l);
     }
 
-    Tuner chooseTuner() noexcept
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") ? tuneAvx2 : tuneBaseline;
-    }
+    Tuner chooseTuner() noexcept { return cpuHasAvx2() ? tuneAvx2 : tuneBaseline; }
    #else
     Tuner chooseTuner() noexcept { return tuneBaseline; }
    #endif

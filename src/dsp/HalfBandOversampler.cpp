@@ -1,5 +1,7 @@
 #include "dsp/HalfBandOversampler.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -206,11 +208,7 @@ namespace
 
     const FilterLoops avx2Loops { upAvx2, downAvx2 };
 
-    const FilterLoops* wideLoops() noexcept
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") ? &avx2Loops : nullptr;
-    }
+    const FilterLoops* wideLoops() noexcept { return cpuHasAvx2() ? &avx2Loops : nullptr; }
    #else
     const FilterLoops* wideLoops() noexcept { return nullptr; }
    #endif

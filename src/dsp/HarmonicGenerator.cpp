@@ -1,5 +1,7 @@
 #include "dsp/HarmonicGenerator.h"
 
+#include "dsp/CpuFeatures.h"
+
 namespace velk::dsp
 {
 
@@ -23,11 +25,7 @@ namespace generator_detail
             shapeSpan<false> (data, weight, count);
     }
 
-    SpanShaper wideSpanShaper() noexcept
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") ? shapeSpanAvx2 : nullptr;
-    }
+    SpanShaper wideSpanShaper() noexcept { return cpuHasAvx2() ? shapeSpanAvx2 : nullptr; }
    #else
     SpanShaper wideSpanShaper() noexcept { return nullptr; }
    #endif

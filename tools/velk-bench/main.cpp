@@ -25,6 +25,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -216,9 +219,10 @@ namespace
         return { median (audio), median (analysis) };
     }
 
-    // The cost of single blocks at the default 4x with an editor open: the median block
-    // and the dearest, to show whether any block carries more than its share (the
-    // analysers' transforms once did, on the audio thread).
+    // The cost of single blocks with an editor open: the median block and the dearest, to
+    // show whether any block carries more than its share (the analysers' transforms once
+    // did, on the audio thread). As in a host, the blocks come in real time and the editor
+    // takes the spectra every 33 ms on a thread of its own.
     struct BlockSpread
     {
         double medianMicroseconds = 0.0, worstMicroseconds = 0.0, p999Microseconds = 0.0;
@@ -226,23 +230,39 @@ namespace
 
     BlockSpread measureBlockSpread (const Options& o, int choice, int blockSize)
     {
-        ChainRun run (choice, 2, 48000.0, blockSize, Editor::open);
-        for (int k = 0; k < (int) (0.5 * 48000.0 / blockSize); ++k)
-        {
-            run.processBlock (false);
-            run.takeSpectraIfDue();
-        }
+        constexpr double sampleRate = 48000.0;
+        ChainRun run (choice, 2, sampleRate, blockSize, Editor::open);
 
-        const int blocks = std::max (1000, (int) (o.seconds * o.runs * 48000.0 / blockSize));
+        std::atomic<bool> stop { false };
+        std::thread editor ([&]
+        {
+            while (! stop.load())
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (33));
+                run.proc.takeLatestSnapshot();
+            }
+        });
+
+        const auto blockDuration = std::chrono::duration<double> (blockSize / sampleRate);
+        const int warmUp = (int) (0.5 * sampleRate / blockSize);
+        const int blocks = std::max (1000, (int) (o.seconds * o.runs * sampleRate / blockSize));
         std::vector<double> costs;
         costs.reserve ((size_t) blocks);
-        for (int k = 0; k < blocks; ++k)
+
+        auto due = std::chrono::steady_clock::now();
+        for (int k = -warmUp; k < blocks; ++k)
         {
+            std::this_thread::sleep_until (due);
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockDuration);
+
             const double start = threadSeconds();
             run.processBlock (false);
-            costs.push_back (1.0e6 * (threadSeconds() - start));
-            run.takeSpectraIfDue();
+            if (k >= 0)
+                costs.push_back (1.0e6 * (threadSeconds() - start));
         }
+
+        stop.store (true);
+        editor.join();
 
         std::sort (costs.begin(), costs.end());
         return { costs[costs.size() / 2], costs.back(), costs[(size_t) (0.999 * (double) (costs.size() - 1))] };
@@ -480,8 +500,8 @@ int main (int argc, char** argv)
     for (int choice : { 2, 0 })
     {
         const auto spread = measureBlockSpread (o, choice, 64);
-        std::printf ("Blocks of 64 at %s, stereo, 48 kHz, editor open: median %.2f us, worst %.2f us (%.2f x the median), "
-                     "99.9th percentile %.2f us (%.2f x)\n", names[choice], spread.medianMicroseconds, spread.worstMicroseconds,
+        std::printf ("Blocks of 64 at %s, stereo, 48 kHz, in real time, editor open: median %.2f us, worst %.2f us "
+                     "(%.2f x the median), 99.9th percentile %.2f us (%.2f x)\n", names[choice], spread.medianMicroseconds, spread.worstMicroseconds,
                      spread.worstMicroseconds / spread.medianMicroseconds, spread.p999Microseconds,
                      spread.p999Microseconds / spread.medianMicroseconds);
     }

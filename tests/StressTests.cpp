@@ -12,6 +12,7 @@
 #endif
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -142,11 +143,15 @@ TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
     }
 
     std::atomic<long> hostOperations { 0 };
+    // Held by the host thread for each operation, and by the message thread while it checks
+    // that a reset it asked for is carried out, since a restore there would ask again.
+    std::mutex hostTurn;
     std::thread host ([&]
     {
         juce::Random random (41);
         while (! stop.load())
         {
+            std::unique_lock<std::mutex> turn (hostTurn);
             switch (random.nextInt (4))
             {
                 case 0:
@@ -164,6 +169,7 @@ TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
                     break;
                 }
             }
+            turn.unlock();
             hostOperations.fetch_add (1);
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
@@ -229,12 +235,14 @@ TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
         // Once a reset has been asked for, the next blocks must carry it out.
         if (proc->isDspResetPending() && random.nextInt (8) == 0)
         {
+            const std::lock_guard<std::mutex> turn (hostTurn);
             const long seen = blocksDone.load();
             const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
             while (blocksDone.load() < seen + 2 && juce::Time::getMillisecondCounterHiRes() < deadline)
                 std::this_thread::yield();
             ++resetChecks;
-            // Automation never asks for a reset, so nothing can have asked again meanwhile.
+            // Automation never asks for a reset and the host thread is held, so nothing can
+            // have asked again meanwhile.
             if (proc->isDspResetPending())
                 ++resetsNotHonoured;
         }

@@ -226,7 +226,8 @@ TEST_P (ChoiceAndChannels, ChainStaysWithinThePlainChainsOwnRoundingWhileTheBand
     // chain's own output by about -75 to -85 dB. So the gliding chain is held to that: it
     // may differ from the plain chain by no more than the plain chain differs from itself
     // when its input moves by one unit, plus a margin for that being a chance figure.
-    const auto [choice, channels] = GetParam();
+    // Plain variables rather than a structured binding: clang 14 cannot capture one.
+    const int choice = std::get<0> (GetParam()), channels = std::get<1> (GetParam());
     const auto plan = [] (int k) { return plannedSettings (k, true); };
     const int length = referenceBlock * referenceBlocks;
     const auto in = referenceInput (channels, length, referenceRate);

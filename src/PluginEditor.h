@@ -38,6 +38,7 @@ public:
 
 private:
     juce::Rectangle<int> findWorkArea() const;
+    void chooseGuiScalePreset (int preset);
 
     VelkExciterAudioProcessor& processor;
     VelkExciterAudioProcessor::ScopedAnalysis analysis { processor };

@@ -11,6 +11,8 @@
 
 using velk::gui::BandDisplay;
 namespace band = velk::gui::band;
+using Edge = band::Edge;
+using DragMode = BandDisplay::DragMode;
 
 namespace
 {
@@ -52,11 +54,13 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p)
              juce::MouseInputSource::defaultTiltY, &c, &c, now, p, now, 1, false };
 }
 
-juce::Image paintOf (juce::Component& c)
+// What the display shows after the panel's next tick: the newest state, then a paint.
+juce::Image paintOf (BandDisplay& display)
 {
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    display.refresh();
+    juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
     juce::Graphics g (image);
-    c.paint (g);
+    display.paint (g);
     return image;
 }
 
@@ -182,16 +186,17 @@ TEST (BandDisplayGeometry, OverlappingEdgeZonesPreferTheNearerEdgeAndTiesTheLowe
     z.highX = 120.0f;
     z.reach = 14.0f;
 
-    const std::pair<float, int> cases[] = { { 110.0f, 1 }, { 109.5f, 1 }, { 110.5f, 2 },
-                                            { 86.0f, 1 }, { 85.9f, 0 }, { 133.9f, 2 }, { 134.0f, 0 } };
+    const std::pair<float, Edge> cases[] = { { 110.0f, Edge::lower }, { 109.5f, Edge::lower }, { 110.5f, Edge::upper },
+                                             { 86.0f, Edge::lower },  { 85.9f, Edge::none },   { 133.9f, Edge::upper },
+                                             { 134.0f, Edge::none } };
     for (const auto& [x, edge] : cases)
         EXPECT_EQ (z.edgeAt ({ x, 200.0f }), edge) << x;
 
     // Vertically the zone reaches 0.4 * reach beyond the plot, top border included.
-    EXPECT_EQ (z.edgeAt ({ 100.0f, 100.0f - 5.5f }), 1);
-    EXPECT_EQ (z.edgeAt ({ 100.0f, 100.0f - 5.7f }), 0);
-    EXPECT_EQ (z.edgeAt ({ 100.0f, 300.0f + 5.5f }), 1);
-    EXPECT_EQ (z.edgeAt ({ 100.0f, 300.0f + 5.7f }), 0);
+    EXPECT_EQ (z.edgeAt ({ 100.0f, 100.0f - 5.5f }), Edge::lower);
+    EXPECT_EQ (z.edgeAt ({ 100.0f, 100.0f - 5.7f }), Edge::none);
+    EXPECT_EQ (z.edgeAt ({ 100.0f, 300.0f + 5.5f }), Edge::lower);
+    EXPECT_EQ (z.edgeAt ({ 100.0f, 300.0f + 5.7f }), Edge::none);
 }
 
 //==============================================================================
@@ -326,8 +331,9 @@ TEST_F (BandDisplayTest, CurveShowsTheMeasuredToneWhereTheAxisPutsIt)
         const auto plot = expectedDrawnPlot (1200, 500);
         const double top = std::min (0.48 * rate, maxHz());
 
-        // Drain the queue between chunks as the editor's repaints would, so the newest
+        // Drain the queue between chunks as the editor's timer would, so the newest
         // measurement is not dropped behind stale ones.
+        const VelkExciterAudioProcessor::ScopedAnalysis analysis (rig.proc);
         const int length = (int) (1.5 * rate);
         const auto tone = TestRig::sine (2, length, 1000.0, rate, 0.5f);
         for (int start = 0; start + 4096 <= length; start += 4096)
@@ -418,21 +424,22 @@ TEST_F (BandDisplayTest, PressesPickTheZoneUnderThePointer)
     const double reach = std::max (0.016 * plot.w, 14.0);
     const double y = plot.y + 0.5 * plot.h;
 
-    struct Case { const char* what; double x, y; int mode, edge; };
+    constexpr auto idle = DragMode::none, moveBand = DragMode::moveBand, moveEdge = DragMode::moveEdge;
+    struct Case { const char* what; double x, y; DragMode mode; Edge edge; };
     const Case cases[] = {
-        { "on the lower edge", lowX, y, 2, 1 },
-        { "on the upper edge", highX, y, 2, 2 },
-        { "just inside the lower zone", lowX + reach - 0.5, y, 2, 1 },
-        { "just past the lower zone, inside the band", lowX + reach + 0.5, y, 1, 0 },
-        { "left of the lower zone", lowX - reach - 0.5, y, 0, 0 },
-        { "lower edge, above the plot within the zone", lowX, plot.y - 0.4 * reach + 0.5, 2, 1 },
-        { "lower edge, above the zone", lowX, plot.y - 0.4 * reach - 0.5, 0, 0 },
-        { "lower edge, below the plot within the zone", lowX, plot.bottom() + 0.4 * reach - 0.5, 2, 1 },
-        { "band centre", centreX, y, 1, 0 },
-        { "band body, top of the plot", centreX, plot.y + 0.5, 1, 0 },
-        { "over the band, above the plot", centreX, plot.y - 2.0, 0, 0 },
-        { "over the band, below the plot", centreX, plot.bottom() + 2.0, 0, 0 },
-        { "left of the band", plot.x + 5.0, y, 0, 0 },
+        { "on the lower edge", lowX, y, moveEdge, Edge::lower },
+        { "on the upper edge", highX, y, moveEdge, Edge::upper },
+        { "just inside the lower zone", lowX + reach - 0.5, y, moveEdge, Edge::lower },
+        { "just past the lower zone, inside the band", lowX + reach + 0.5, y, moveBand, Edge::none },
+        { "left of the lower zone", lowX - reach - 0.5, y, idle, Edge::none },
+        { "lower edge, above the plot within the zone", lowX, plot.y - 0.4 * reach + 0.5, moveEdge, Edge::lower },
+        { "lower edge, above the zone", lowX, plot.y - 0.4 * reach - 0.5, idle, Edge::none },
+        { "lower edge, below the plot within the zone", lowX, plot.bottom() + 0.4 * reach - 0.5, moveEdge, Edge::lower },
+        { "band centre", centreX, y, moveBand, Edge::none },
+        { "band body, top of the plot", centreX, plot.y + 0.5, moveBand, Edge::none },
+        { "over the band, above the plot", centreX, plot.y - 2.0, idle, Edge::none },
+        { "over the band, below the plot", centreX, plot.bottom() + 2.0, idle, Edge::none },
+        { "left of the band", plot.x + 5.0, y, idle, Edge::none },
     };
 
     for (const auto& c : cases)
@@ -441,7 +448,7 @@ TEST_F (BandDisplayTest, PressesPickTheZoneUnderThePointer)
         EXPECT_EQ (display.getDragMode(), c.mode) << c.what;
         EXPECT_EQ (display.getDragEdge(), c.edge) << c.what;
         release ((float) c.x, (float) c.y);
-        EXPECT_EQ (display.getDragMode(), 0) << c.what;
+        EXPECT_EQ (display.getDragMode(), DragMode::none) << c.what;
     }
 
     // A narrow band: the zones overlap and the nearer edge wins.
@@ -449,11 +456,11 @@ TEST_F (BandDisplayTest, PressesPickTheZoneUnderThePointer)
     const auto narrow = rig.proc.getBandDisplayState();
     const double mid = 0.5 * (mouseX (narrow.lowHz) + mouseX (narrow.highHz));
     ASSERT_LT (mouseX (narrow.highHz) - mouseX (narrow.lowHz), 2.0 * reach);
-    for (const auto& [dx, edge] : { std::pair { -0.3, 1 }, std::pair { 0.3, 2 } })
+    for (const auto& [dx, nearer] : { std::pair { -0.3, Edge::lower }, std::pair { 0.3, Edge::upper } })
     {
         press ((float) (mid + dx), (float) y);
-        EXPECT_EQ (display.getDragMode(), 2);
-        EXPECT_EQ (display.getDragEdge(), edge) << dx;
+        EXPECT_EQ (display.getDragMode(), DragMode::moveEdge);
+        EXPECT_EQ (display.getDragEdge(), nearer) << dx;
         release ((float) (mid + dx), (float) y);
     }
 }
@@ -474,7 +481,7 @@ TEST_F (BandDisplayTest, MovingTheBandKeepsItsWidthAndReachesTheLimits)
         // Grab the band 7 px right of its centre: that point stays under the pointer.
         const float grabX = (float) std::round (centreX + 7.0);
         press (grabX, midY());
-        ASSERT_EQ (display.getDragMode(), 1);
+        ASSERT_EQ (display.getDragMode(), DragMode::moveBand);
 
         struct Case { float x; double hz; };
         const Case cases[] = {
@@ -515,25 +522,25 @@ TEST_F (BandDisplayTest, EdgeDragsKeepTheOtherEdgeAndTheirLimits)
     const auto pointerAt = [&] (double hz) { return (float) std::round (mouseX (hz)); };
     const auto hzUnder = [&] (float x) { return hzAt (plot, x, 20000.0); };
 
-    struct Case { const char* what; int edge; float x; double frequency, width; };
+    struct Case { const char* what; Edge edge; float x; double frequency, width; };
     const float up12k = pointerAt (12000.0), down1k = pointerAt (1000.0), up15k = pointerAt (15000.0);
     const Case cases[] = {
-        { "upper edge out to 12 kHz", 2, up12k, std::sqrt (lo * hzUnder (up12k)), std::log2 (hzUnder (up12k) / lo) },
-        { "upper edge to the right end", 2, 1000.0f, std::sqrt (lo * 20000.0), std::log2 (20000.0 / lo) },
+        { "upper edge out to 12 kHz", Edge::upper, up12k, std::sqrt (lo * hzUnder (up12k)), std::log2 (hzUnder (up12k) / lo) },
+        { "upper edge to the right end", Edge::upper, 1000.0f, std::sqrt (lo * 20000.0), std::log2 (20000.0 / lo) },
         // Stops at 1.01 x the lower edge; Width's own floor then takes over.
-        { "upper edge below the lower", 2, down1k, lo * std::sqrt (1.01), 0.25 },
-        { "lower edge down to 1 kHz", 1, down1k, std::sqrt (hzUnder (down1k) * hi), std::log2 (hi / hzUnder (down1k)) },
+        { "upper edge below the lower", Edge::upper, down1k, lo * std::sqrt (1.01), 0.25 },
+        { "lower edge down to 1 kHz", Edge::lower, down1k, std::sqrt (hzUnder (down1k) * hi), std::log2 (hi / hzUnder (down1k)) },
         // Stops at the upper edge / 1.01.
-        { "lower edge above the upper", 1, up15k, hi / std::sqrt (1.01), 0.25 },
+        { "lower edge above the upper", Edge::lower, up15k, hi / std::sqrt (1.01), 0.25 },
         // 20 Hz to 8.4 kHz is 8.7 octaves: Width stops at 5.
-        { "lower edge to the left end", 1, 0.0f, std::sqrt (20.0 * hi), 5.0 },
+        { "lower edge to the left end", Edge::lower, 0.0f, std::sqrt (20.0 * hi), 5.0 },
     };
 
     for (const auto& c : cases)
     {
         setBand (5000.0f, 1.5f);
         rig.proc.undoManager.clearUndoHistory();
-        const float edgeX = (float) (c.edge == 1 ? mouseX (lo) : mouseX (hi));
+        const float edgeX = (float) (c.edge == Edge::lower ? mouseX (lo) : mouseX (hi));
         press (edgeX, midY());
         ASSERT_EQ (display.getDragEdge(), c.edge) << c.what;
 
@@ -577,7 +584,7 @@ TEST_F (BandDisplayTest, PressOutsideTheBandOpensNoUndoStep)
     drag ((float) plot.x + 300.0f, midY());
     rig.set ("drive", 12.0f);
     release ((float) plot.x + 300.0f, midY());
-    EXPECT_EQ (display.getDragMode(), 0);
+    EXPECT_EQ (display.getDragMode(), DragMode::none);
     EXPECT_NEAR (param (rig.proc, "frequency"), 5000.0, 0.5);
     EXPECT_FALSE (rig.proc.canUndo());
 }
@@ -593,7 +600,7 @@ TEST_F (BandDisplayTest, PowerOffIgnoresPressesAndStopsRunningDrags)
     for (const float x : { centreX, (float) mouseX (state.lowHz), (float) mouseX (state.highHz) })
     {
         press (x, midY());
-        EXPECT_EQ (display.getDragMode(), 0);
+        EXPECT_EQ (display.getDragMode(), DragMode::none);
         drag (x + 120.0f, midY());
         release (x + 120.0f, midY());
     }

@@ -3,6 +3,7 @@
 // data. Works without a screen: everything is painted into an image.
 
 #include "../common/IgnoreXErrors.h"
+#include "../common/PrepareLikeHost.h"
 #include "../velk-render/CommandLine.h"
 #include "../velk-render/Errors.h"
 #include "../velk-render/ParameterSettings.h"
@@ -229,23 +230,23 @@ namespace
         processor.setCurrentPresetInfo ("Presets", false, false);
         velk::render::applySettings (processor, settings);
 
-        juce::AudioProcessor::BusesLayout layout;
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
         constexpr int block = 512;
-        processor.setRateAndBufferSizeDetails (sampleRate, block);
-        processor.prepareToPlay (sampleRate, block);
-
-        // Drain the snapshot queue as an open editor would, so the newest spectrum wins.
-        juce::MidiBuffer midi;
-        for (int start = 0; start < signal.getNumSamples(); start += block)
         {
-            const int n = std::min (block, signal.getNumSamples() - start);
-            juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), channels, start, n);
-            processor.processBlock (view, midi);
-            processor.takeLatestSnapshot();
+            // The processor measures only while something shows the spectra: here the
+            // picture does. Take the newest measurement after every block, as an open
+            // editor would, so the newest spectrum wins.
+            const VelkExciterAudioProcessor::ScopedAnalysis analysis (processor);
+            if (! velk::host::prepareLikeHost (processor, sampleRate, block, channels))
+                throw velk::render::RenderError ("the processor does not accept " + std::to_string (channels) + " channel(s)");
+
+            juce::MidiBuffer midi;
+            for (int start = 0; start < signal.getNumSamples(); start += block)
+            {
+                const int n = std::min (block, signal.getNumSamples() - start);
+                juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), channels, start, n);
+                processor.processBlock (view, midi);
+                processor.takeLatestSnapshot();
+            }
         }
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());

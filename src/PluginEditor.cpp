@@ -113,8 +113,8 @@ void VelkExciterAudioProcessorEditor::applyWindowSizing()
     if (! isResizable())
         setResizable (true, true);
     setResizeLimits (s.minW, s.minH, s.maxW, s.maxH);
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (std::max ((double) sizing.aspectRatio, 0.1));
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio (std::max ((double) sizing.aspectRatio, 0.1));
 
     int width = s.width, height = s.height;
     if (processor.savedWindowSizeSet.load())

@@ -225,7 +225,7 @@ void VelkExciterAudioProcessor::prepareToPlay (double sampleRate, int samplesPer
 {
     currentSampleRate = sampleRate;
 
-    const int blockSize = std::max (1, samplesPerBlock);
+    const int largestBlock = std::max (1, samplesPerBlock);
     {
         // JUCE's design of the DC blocker; the channels run it inline.
         const auto design = juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, ChannelState::dcBlockerHz);
@@ -238,7 +238,7 @@ void VelkExciterAudioProcessor::prepareToPlay (double sampleRate, int samplesPer
     harmonicHighPassTuning.prepare (sampleRate, ChannelState::harmonicResonance);
     bandFrequency = bandWidth = std::numeric_limits<float>::quiet_NaN(); // nothing cached for this rate yet
 
-    maxBlockSize = blockSize;
+    maxBlockSize = largestBlock;
     processChannels = std::max (1, getTotalNumInputChannels());
     isPrepared = false;
     oversamplerLatencies.fill (0);
@@ -399,7 +399,8 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     // Frequency and Width rest most of the time; the band only moves while they ramp.
     const bool bandMoves = frequencySmoother.isSmoothing() || widthSmoother.isSmoothing()
-                        || frequencySmoother.getTargetValue() != bandFrequency || widthSmoother.getTargetValue() != bandWidth;
+                        || ! juce::exactlyEqual (frequencySmoother.getTargetValue(), bandFrequency)
+                        || ! juce::exactlyEqual (widthSmoother.getTargetValue(), bandWidth);
 
     for (int n = 0; n < N; ++n)
     {
@@ -407,7 +408,7 @@ void VelkExciterAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         {
             const float f = frequencySmoother.getNextValue();
             const float w = widthSmoother.getNextValue();
-            if (f != bandFrequency || w != bandWidth)
+            if (! juce::exactlyEqual (f, bandFrequency) || ! juce::exactlyEqual (w, bandWidth))
             {
                 band = velk::dsp::computeBandEdges (f, w, bandMax);
                 harmonicCutoff = velk::dsp::harmonicHighPassCutoff (band, bandMax);
@@ -624,10 +625,10 @@ BandDisplayState VelkExciterAudioProcessor::getBandDisplayState() const
     BandDisplayState state;
     state.maxHz = velk::dsp::bandMaxForSampleRate (currentSampleRate);
 
-    const auto band = velk::dsp::computeBandEdges (frequencyValue->load(), widthValue->load(), state.maxHz);
-    state.lowHz = band.lowHz;
-    state.highHz = band.highHz;
-    state.centreHz = band.centreHz;
+    const auto edges = velk::dsp::computeBandEdges (frequencyValue->load(), widthValue->load(), state.maxHz);
+    state.lowHz = edges.lowHz;
+    state.highHz = edges.highHz;
+    state.centreHz = edges.centreHz;
     state.powered = getPowerState();
     state.activity = juce::jlimit (0.0f, 1.0f, activityLevel.load());
     return state;

@@ -1,11 +1,13 @@
 #include "gui/BandDisplay.h"
 #include "gui/BandGeometry.h"
+#include "gui/PathFiller.h"
 #include "TestRig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -669,4 +671,164 @@ TEST_F (BandDisplayTest, CursorFollowsTheZones)
     display.setMouseCursor (C::LeftRightResizeCursor);
     release (lowX, midY());
     EXPECT_TRUE (display.getMouseCursor() == C::NormalCursor);
+}
+
+//============================================================================== what stays cached
+TEST_F (BandDisplayTest, KeptPicturesNeverOutliveWhatTheyShow)
+{
+    // Whatever one display has kept from earlier frames, it must look exactly like a
+    // display that draws the same state from scratch.
+    prepare (44100.0);
+    const VelkExciterAudioProcessor::ScopedAnalysis analysis (rig.proc);
+    rig.set ("amount", 100.0f);
+    display.setSize (1000, 400);
+    paintOf (display);
+
+    const auto matchesAFreshDisplay = [&] (const char* after)
+    {
+        const auto kept = paintOf (display);
+        BandDisplay fresh (rig.proc);
+        fresh.setSize (display.getWidth(), display.getHeight());
+        const auto drawn = paintOf (fresh);
+        for (int y = 0; y < kept.getHeight(); ++y)
+            for (int x = 0; x < kept.getWidth(); ++x)
+                if (kept.getPixelAt (x, y) != drawn.getPixelAt (x, y))
+                {
+                    ADD_FAILURE() << "after " << after << ": pixel " << x << ", " << y << " differs: "
+                                  << kept.getPixelAt (x, y).toDisplayString (true) << " kept, "
+                                  << drawn.getPixelAt (x, y).toDisplayString (true) << " drawn afresh";
+                    return;
+                }
+    };
+
+    rig.run (TestRig::sine (2, 20000, 3000.0, 44100.0, 0.7f));
+    matchesAFreshDisplay ("a measurement and harmonics");
+    setBand (1200.0f, 0.8f);
+    matchesAFreshDisplay ("moving the band");
+    setBand (5000.0f, 1.5f);
+    matchesAFreshDisplay ("moving it back");
+    rig.run (TestRig::sine (2, 3000, 3000.0, 44100.0, 0.01f));
+    matchesAFreshDisplay ("the glow fading");
+    display.setSize (700, 300);
+    matchesAFreshDisplay ("a resize");
+    rig.set ("power", 0.0f);
+    matchesAFreshDisplay ("switching off");
+    rig.set ("power", 1.0f);
+    matchesAFreshDisplay ("switching on again");
+    prepare (32000.0);
+    rig.run (TestRig::noise (2, 9000, 0.3f));
+    matchesAFreshDisplay ("a new sample rate");
+}
+
+//==============================================================================
+namespace
+{
+    // A background with some texture, so that blending shows in every channel.
+    juce::Image backgroundFor (juce::Image::PixelFormat format)
+    {
+        juce::Image image (format, 300, 200, true);
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff20304a), 0.0f, 0.0f, juce::Colour (0x80a0c0e0), 300.0f, 200.0f, false));
+        g.fillAll();
+        return image;
+    }
+
+    // How many pixels differ by more than `tolerance` in some stored byte (premultiplied,
+    // as blended), and by how much at most.
+    std::pair<int, int> differences (const juce::Image& a, const juce::Image& b, int tolerance)
+    {
+        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+        int over = 0, largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                int d = 0;
+                for (int k = 0; k < pa.pixelStride; ++k)
+                    d = std::max (d, std::abs ((int) pa.getPixelPointer (x, y)[k] - (int) pb.getPixelPointer (x, y)[k]));
+                largest = std::max (largest, d);
+                over += d > tolerance ? 1 : 0;
+            }
+        return { over, largest };
+    }
+
+    // A jagged line across the picture, like a measured spectrum.
+    std::vector<juce::Point<float>> jaggedLine (int seed)
+    {
+        juce::Random random (seed);
+        std::vector<juce::Point<float>> points;
+        for (float x = -6.0f; x < 295.0f; x += 1.37f)
+            points.push_back ({ x, 100.0f + 40.0f * std::sin (0.05f * x) + 18.0f * (random.nextFloat() - 0.5f) });
+        return points;
+    }
+}
+
+TEST (PathFiller, FillsPixelForPixelAsJuceDoes)
+{
+    const auto line = jaggedLine (4);
+    juce::Path ribbon, stroke, shapes;
+    {
+        ribbon.startNewSubPath (line.front().translated (0.0f, -6.0f));
+        for (const auto& p : line)
+            ribbon.lineTo (p.translated (0.0f, -6.0f - 4.0f * std::abs (std::sin (0.1f * p.x))));
+        for (auto p = line.rbegin(); p != line.rend(); ++p)
+            ribbon.lineTo (p->translated (0.0f, 6.0f));
+        ribbon.closeSubPath();
+
+        juce::Path curve;
+        curve.startNewSubPath (line.front());
+        for (const auto& p : line)
+            curve.lineTo (p);
+        juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroke, curve);
+
+        shapes.addRoundedRectangle (40.3f, 20.7f, 90.2f, 130.9f, 14.0f);
+        shapes.addEllipse (150.5f, 60.25f, 80.0f, 50.5f);
+        shapes.addTriangle (10.0f, 190.0f, 290.0f, 170.2f, 200.0f, 5.5f); // overlaps the others: non-zero winding
+    }
+
+    struct Case { const char* name; const juce::Path* path; juce::Colour colour; juce::Rectangle<int> clip; int tolerance, allowedOver; };
+    const Case cases[] = {
+        // Outlines that never cover a pixel twice come out the same, to a level of coverage.
+        { "ribbon", &ribbon, juce::Colour (0x8aff261a), { 0, 0, 300, 200 }, 2, 0 },
+        { "ribbon, clipped", &ribbon, juce::Colour (0xc7fcfcfc), { 37, 52, 150, 90 }, 2, 0 },
+        { "opaque ribbon", &ribbon, juce::Colour (0xff4fd4ff), { 0, 0, 300, 200 }, 2, 0 },
+        // Where an outline folds over itself, a partly covered pixel may differ: a few.
+        { "stroke", &stroke, juce::Colour (0xc7fcfcfc), { 0, 0, 300, 200 }, 2, 60 },
+        { "overlapping shapes", &shapes, juce::Colour (0x9040ff80), { 0, 0, 300, 200 }, 2, 60 },
+    };
+
+    velk::gui::PathFiller filler;
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << (format == juce::Image::RGB ? ", RGB" : ", ARGB"));
+            auto byJuce = backgroundFor (format);
+            {
+                juce::Graphics g (byJuce);
+                g.reduceClipRegion (c.clip);
+                g.setColour (c.colour);
+                g.fillPath (*c.path);
+            }
+            auto byFiller = backgroundFor (format);
+            filler.fill (byFiller, c.clip, *c.path, c.colour);
+
+            const auto [over, largest] = differences (byJuce, byFiller, c.tolerance);
+            EXPECT_LE (over, c.allowedOver) << "largest difference " << largest;
+            EXPECT_GT (differences (backgroundFor (format), byFiller, 0).first, 100) << "nothing drawn";
+
+            // Clipped, exactly the pixels of the whole fill inside the clip, and none outside.
+            auto whole = backgroundFor (format);
+            filler.fill (whole, whole.getBounds(), *c.path, c.colour);
+            auto inside = backgroundFor (format);
+            {
+                const juce::Image::BitmapData from (whole, juce::Image::BitmapData::readOnly);
+                juce::Image::BitmapData to (inside, juce::Image::BitmapData::readWrite);
+                for (int y = c.clip.getY(); y < c.clip.getBottom(); ++y)
+                    std::memcpy (to.getPixelPointer (c.clip.getX(), y), from.getPixelPointer (c.clip.getX(), y),
+                                 (size_t) (c.clip.getWidth() * to.pixelStride));
+            }
+            for (int y = 0; y < inside.getHeight(); ++y)
+                for (int x = 0; x < inside.getWidth(); ++x)
+                    if (inside.getPixelAt (x, y) != byFiller.getPixelAt (x, y))
+                        ADD_FAILURE() << "clipped fill differs at " << x << ", " << y;
+        }
 }

@@ -187,7 +187,9 @@ TEST (IconButton, GenericHighlightOnlyWhenEnabledAndWanted)
         EXPECT_NEAR (image.getPixelAt (30, 30).getAlpha(), c.centreAlpha, 1);
         EXPECT_NEAR (image.getPixelAt (8, 8).getAlpha(), c.cornerAlpha, 1);
         if (c.centreAlpha > 0)
+        {
             EXPECT_GT (image.getPixelAt (30, 30).getBrightness(), 0.95f);
+        }
     }
 }
 
@@ -197,7 +199,7 @@ TEST (IconButton, ToggledPlateDimsWhenDisabled)
     for (const auto& c : enablementCases)
     {
         SCOPED_TRACE (c.name);
-        const bool enabled = c.alpha == 255.0f;
+        const bool enabled = juce::exactlyEqual (c.alpha, 255.0f);
         const float fill = enabled ? 168.0f : 25.0f, outline = enabled ? 208.0f : 24.0f;
 
         Mounted m (100, 100);
@@ -281,7 +283,9 @@ TEST (IconButton, HistoryArrowsFillTheirOwnPlateOnlyWhileHovered)
             // The probe outside the plate does sit in the generic highlight when it is on.
             button.showsHighlight = true;
             if (c.highlighted)
+            {
                 EXPECT_GT (paintButton (button, c.highlighted, c.down).getPixelAt (12, 20).getAlpha(), 30);
+            }
         }
 }
 

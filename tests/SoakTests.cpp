@@ -40,8 +40,10 @@ namespace
             case negInf:    return -std::numeric_limits<float>::infinity();
             case denormal:  return (i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() * (float) (1 + i % 1000);
             case fullScale: return (i / 7) % 2 == 0 ? 1.0f : -1.0f;
-            default:        return 0.0f;
+            case none:
+            case numBursts: break;
         }
+        return 0.0f;
     }
 }
 

@@ -43,7 +43,7 @@ namespace
 
         for (size_t i = 0; i < n;)
         {
-            if (thickness[i] == 0.0f && (i + 1 == n || thickness[i + 1] == 0.0f))
+            if (thickness[i] <= 0.0f && (i + 1 == n || thickness[i + 1] <= 0.0f))
             {
                 ++i;
                 continue;
@@ -51,7 +51,7 @@ namespace
 
             const size_t first = i;
             size_t last = i + 1;
-            while (last < n - 1 && thickness[last] != 0.0f)
+            while (last < n - 1 && thickness[last] > 0.0f)
                 ++last;
             last = std::min (last, n - 1);
 
@@ -69,20 +69,33 @@ namespace
 
     float curveThickness (float plotHeight) noexcept { return std::max (0.01f * plotHeight, 1.0f); }
 
+    // The image pixels an area of the component covers.
+    juce::Rectangle<int> pixelsOf (juce::Rectangle<int> area, float pixelScale)
+    {
+        return (area.toFloat() * pixelScale).getSmallestIntegerContainer();
+    }
+
+    // Copies a block of pixels between two images of one format: the block `pixels` of
+    // `to` gets the same-sized block of `from` that starts at `source`.
+    void copyBlock (juce::Image& from, juce::Point<int> source, juce::Image& to, juce::Rectangle<int> pixels)
+    {
+        if (pixels.isEmpty())
+            return;
+
+        const juce::Image::BitmapData src (from, source.x, source.y, pixels.getWidth(), pixels.getHeight(),
+                                           juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData dest (to, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+                                      juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < pixels.getHeight(); ++y)
+            std::memcpy (dest.getLinePointer (y), src.getLinePointer (y), (size_t) (pixels.getWidth() * dest.pixelStride));
+    }
+
     // Copies the pixels of an area (in component pixels) from one cached image to another
     // of the same size.
     void copyArea (juce::Image& from, juce::Image& to, juce::Rectangle<int> area, float pixelScale)
     {
-        const auto pixels = (area.toFloat() * pixelScale).getSmallestIntegerContainer().getIntersection (to.getBounds());
-        if (pixels.isEmpty())
-            return;
-
-        const juce::Image::BitmapData source (from, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
-                                              juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData dest (to, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
-                                      juce::Image::BitmapData::readWrite);
-        for (int y = 0; y < pixels.getHeight(); ++y)
-            std::memcpy (dest.getLinePointer (y), source.getLinePointer (y), (size_t) (pixels.getWidth() * dest.pixelStride));
+        const auto pixels = pixelsOf (area, pixelScale).getIntersection (to.getBounds());
+        copyBlock (from, pixels.getPosition(), to, pixels);
     }
 } // namespace
 
@@ -118,9 +131,10 @@ void BandDisplay::refresh()
 
     const auto plot = band::drawnPlot ((float) getWidth(), (float) getHeight());
 
-    if (state.powered != wasPowered || topHz() != oldTop)
+    if (state.powered != wasPowered || ! juce::exactlyEqual (topHz(), oldTop))
     {
         layOutTrace (trace, plot, shownSnapshot, band::axisLowHz, topHz());
+        frameDirty = allOfIt();
         repaint();
         return;
     }
@@ -128,6 +142,8 @@ void BandDisplay::refresh()
     if (! state.powered)
         return; // a switched-off display shows the bare panel, which nothing here moves
 
+    // The band itself is redrawn into the underlay when painted; here only the area it
+    // moves over is marked.
     if (const auto newBand = bandKey(); ! (newBand == oldBand))
         repaint (bandArea (oldBand).getUnion (bandArea (newBand)));
 
@@ -138,8 +154,9 @@ void BandDisplay::refresh()
     if (nextTrace.drawsTheSameAs (trace))
         return;
 
-    for (size_t i = 0; i < trace.strips.size(); ++i)
-        repaint (trace.strips[i].getUnion (nextTrace.strips[i]));
+    const auto changed = trace.bounds.getUnion (nextTrace.bounds);
+    frameDirty = frameDirty.getUnion (changed);
+    repaint (changed);
     std::swap (trace, nextTrace);
 }
 
@@ -155,6 +172,7 @@ void BandDisplay::parentHierarchyChanged()
 void BandDisplay::resized()
 {
     layOutTrace (trace, band::drawnPlot ((float) getWidth(), (float) getHeight()), shownSnapshot, band::axisLowHz, topHz());
+    frameDirty = allOfIt();
 }
 
 //==============================================================================
@@ -205,8 +223,12 @@ void BandDisplay::updateCaches (float pixelScale)
     {
         renderBackdrop (key);
         backdropKey = key;
+        bandPatches.clear();
+        bandPatchBytes = 0;
         underlay = backdrop.createCopy();
+        frame = backdrop.createCopy();
         underlayHasBand = false;
+        frameDirty = allOfIt();
     }
 
     if (! key.powered)
@@ -217,9 +239,40 @@ void BandDisplay::updateCaches (float pixelScale)
         return;
 
     const auto area = bandArea (band);
-    renderBand (band, underlayHasBand ? area.getUnion (bandArea (underlayBandKey)) : area);
+    const auto changed = underlayHasBand ? area.getUnion (bandArea (underlayBandKey)) : area;
+    renderBand (band, changed);
     underlayBandKey = band;
     underlayHasBand = true;
+    frameDirty = frameDirty.getUnion (changed);
+}
+
+void BandDisplay::composeFrame()
+{
+    const auto area = frameDirty.getIntersection (allOfIt());
+    frameDirty = {};
+    if (area.isEmpty())
+        return;
+
+    copyArea (underlay, frame, area, backdropKey.pixelScale);
+    if (! shownState.powered)
+        return;
+
+    if (juce::exactlyEqual (backdropKey.pixelScale, 1.0f))
+    {
+        // Pixel for pixel what drawTrace() would draw, several times faster.
+        for (int layer = 0; layer < Trace::numRibbons && trace.widest > 0.0f; ++layer)
+            filler.fill (frame, area, trace.ribbon (layer), trace.ribbonColour (layer));
+
+        juce::Path outline;
+        trace.curveStroke().createStrokedPath (outline, trace.curve(), {}, 1.0f);
+        filler.fill (frame, area, outline, Trace::curveColour);
+        return;
+    }
+
+    juce::Graphics g (frame);
+    cached::scaleToComponent (g, backdropKey.pixelScale);
+    g.reduceClipRegion (area);
+    drawTrace (g, trace);
 }
 
 void BandDisplay::renderBackdrop (const BackdropKey& key)
@@ -305,10 +358,46 @@ void BandDisplay::renderBand (const BandKey& key, juce::Rectangle<int> areaToRes
     // Back to the bare backdrop where the band was, then the band where it is now.
     copyArea (backdrop, underlay, areaToRestore, backdropKey.pixelScale);
 
-    juce::Graphics g (underlay);
-    cached::scaleToComponent (g, backdropKey.pixelScale);
-    g.reduceClipRegion (areaToRestore);
-    drawBand (g, key);
+    const auto pixels = pixelsOf (bandArea (key), backdropKey.pixelScale).getIntersection (underlay.getBounds());
+    if (pixels.isEmpty())
+        return;
+
+    // The band's glow flickers with the harmonics, but between a few dozen levels at most
+    // (the alpha bytes of its rings), and a band that stays put looks the same at each
+    // level every time: the drawings are kept and copied back.
+    const auto kept = std::find_if (bandPatches.begin(), bandPatches.end(), [&] (const auto& p) { return p.key == key; });
+    if (kept != bandPatches.end())
+    {
+        copyBlock (kept->pixels, {}, underlay, pixels);
+        std::rotate (kept, kept + 1, bandPatches.end());
+        return;
+    }
+
+    {
+        juce::Graphics g (underlay);
+        cached::scaleToComponent (g, backdropKey.pixelScale);
+        g.reduceClipRegion (areaToRestore);
+        drawBand (g, key);
+    }
+
+    const auto bytesOf = [] (const juce::Image& image)
+    {
+        return (size_t) image.getWidth() * (size_t) image.getHeight() * (image.getFormat() == juce::Image::RGB ? 3u : 4u);
+    };
+    const auto bytes = bytesOf (underlay) / (size_t) underlay.getWidth() / (size_t) underlay.getHeight()
+                       * (size_t) pixels.getWidth() * (size_t) pixels.getHeight();
+    while (! bandPatches.empty() && bandPatchBytes + bytes > maxBandPatchBytes)
+    {
+        bandPatchBytes -= bytesOf (bandPatches.front().pixels);
+        bandPatches.erase (bandPatches.begin());
+    }
+    if (bytes > maxBandPatchBytes)
+        return;
+
+    BandPatch patch { key, juce::Image (underlay.getFormat(), pixels.getWidth(), pixels.getHeight(), false) };
+    copyBlock (underlay, pixels.getPosition(), patch.pixels, patch.pixels.getBounds());
+    bandPatches.push_back (std::move (patch));
+    bandPatchBytes += bytes;
 }
 
 void BandDisplay::drawBand (juce::Graphics& g, const BandKey& key) const
@@ -359,10 +448,8 @@ void BandDisplay::paint (juce::Graphics& g)
 {
     const float pixelScale = cached::pixelScaleOf (g);
     updateCaches (pixelScale);
-    cached::draw (g, underlay, pixelScale);
-
-    if (shownState.powered)
-        drawTrace (g, trace);
+    composeFrame();
+    cached::draw (g, frame, pixelScale);
 }
 
 //==============================================================================
@@ -402,61 +489,72 @@ void BandDisplay::layOutTrace (Trace& t, juce::Rectangle<float> plot, const Spec
     t.widest = *std::max_element (t.widths.begin(), t.widths.end());
     t.plotHeight = ph;
 
-    const float halfStroke = 0.5f * curveThickness (ph);
     const float glowReach = t.widest > 0.0f ? ph * glowLayers[0].scale : 0.0f;
-    for (int s = 0; s < Trace::numStrips; ++s)
+    float minY = t.ys[0], maxY = minY;
+    for (int i = 0; i < n; ++i)
     {
-        const int first = s * (n - 1) / Trace::numStrips;
-        const int last = (s + 1) * (n - 1) / Trace::numStrips;
-        float minY = t.ys[(size_t) first], maxY = minY;
-        for (int i = first; i <= last; ++i)
-        {
-            const float reach = glowReach * t.widths[(size_t) i];
-            minY = std::min (minY, t.ys[(size_t) i] - reach);
-            maxY = std::max (maxY, t.ys[(size_t) i] + reach);
-        }
-        // Room for the stroke's round caps and the antialiasing round every edge.
-        const float margin = halfStroke + 2.0f;
-        t.strips[(size_t) s] = juce::Rectangle<float>::leftTopRightBottom (t.xs[(size_t) first] - margin, minY - margin,
-                                                                          t.xs[(size_t) last] + margin, maxY + margin)
-                                   .getSmallestIntegerContainer();
+        const float reach = glowReach * t.widths[(size_t) i];
+        minY = std::min (minY, t.ys[(size_t) i] - reach);
+        maxY = std::max (maxY, t.ys[(size_t) i] + reach);
     }
+    // Room for the stroke's round caps and the antialiasing round every edge.
+    const float margin = 0.5f * curveThickness (ph) + 2.0f;
+    t.bounds = juce::Rectangle<float>::leftTopRightBottom (t.xs.front() - margin, minY - margin, t.xs.back() + margin, maxY + margin)
+                   .getSmallestIntegerContainer();
+}
+
+const juce::Colour BandDisplay::Trace::curveColour { 0xc7fcfcfc };
+
+juce::Path BandDisplay::Trace::ribbon (int layer) const
+{
+    std::vector<float> thickness (xs.size());
+    for (size_t i = 0; i < xs.size(); ++i)
+        thickness[i] = plotHeight * widths[i] * glowLayers[layer].scale;
+    return ribbonAround (xs, ys, thickness);
+}
+
+juce::Colour BandDisplay::Trace::ribbonColour (int layer) const
+{
+    return juce::Colour (0xff000000 | glowLayers[layer].rgb).withAlpha (glowLayers[layer].alpha * widest);
+}
+
+juce::Path BandDisplay::Trace::curve() const
+{
+    juce::Path path;
+    if (xs.empty())
+        return path;
+
+    path.preallocateSpace ((int) (3 * xs.size() + 1));
+    path.startNewSubPath (xs[0], ys[0]);
+    for (size_t i = 1; i < xs.size(); ++i)
+        path.lineTo (xs[i], ys[i]);
+    return path;
+}
+
+juce::PathStrokeType BandDisplay::Trace::curveStroke() const
+{
+    return { curveThickness (plotHeight), juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 }
 
 bool BandDisplay::Trace::drawsTheSameAs (const Trace& other) const noexcept
 {
-    return widest == other.widest && plotHeight == other.plotHeight && xs == other.xs && ys == other.ys
-        && widths == other.widths;
+    return juce::exactlyEqual (widest, other.widest) && juce::exactlyEqual (plotHeight, other.plotHeight) && xs == other.xs
+        && ys == other.ys && widths == other.widths;
 }
 
 void BandDisplay::drawTrace (juce::Graphics& g, const Trace& t)
 {
-    const auto n = t.xs.size();
-    if (n == 0)
+    if (t.xs.empty())
         return;
 
-    if (t.widest > 0.0f)
+    for (int layer = 0; layer < Trace::numRibbons && t.widest > 0.0f; ++layer)
     {
-        std::vector<float> thickness (n);
-        for (const auto& layer : glowLayers)
-        {
-            for (size_t i = 0; i < n; ++i)
-                thickness[i] = t.plotHeight * t.widths[i] * layer.scale;
-
-            g.setColour (juce::Colour (0xff000000 | layer.rgb).withAlpha (layer.alpha * t.widest));
-            g.fillPath (ribbonAround (t.xs, t.ys, thickness));
-        }
+        g.setColour (t.ribbonColour (layer));
+        g.fillPath (t.ribbon (layer));
     }
 
-    juce::Path curve;
-    curve.preallocateSpace ((int) (3 * n + 1));
-    curve.startNewSubPath (t.xs[0], t.ys[0]);
-    for (size_t i = 1; i < n; ++i)
-        curve.lineTo (t.xs[i], t.ys[i]);
-
-    g.setColour (juce::Colour (0xc7fcfcfc));
-    g.strokePath (curve, juce::PathStrokeType (curveThickness (t.plotHeight), juce::PathStrokeType::curved,
-                                               juce::PathStrokeType::rounded));
+    g.setColour (Trace::curveColour);
+    g.strokePath (t.curve(), t.curveStroke());
 }
 
 void BandDisplay::drawMeasuredSpectra (juce::Graphics& g, juce::Rectangle<float> plot, const SpectrumSnapshot& snapshot,

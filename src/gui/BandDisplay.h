@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "gui/BandGeometry.h"
+#include "gui/PathFiller.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,7 +22,8 @@ namespace velk::gui
 // copies kept here and never touches the processor's queue, so any number of open
 // editors each show every measurement. What stays put between frames (panel, grid,
 // labels, the band itself) is kept in images and redrawn only when the size, the pixel
-// scale, the power, the axis or the band change; a frame paints the spectra over them.
+// scale, the power, the axis or the band change; a new measurement redraws the spectra
+// over them, in the parts of the display the old and the new spectra cover.
 class BandDisplay : public juce::Component
 {
 public:
@@ -62,16 +64,20 @@ public:
     // The processed curve and the harmonics' glow round it, laid out for one plot.
     struct Trace
     {
-        static constexpr int numStrips = 8;
-
         std::vector<float> xs, ys, widths;
         float widest = 0.0f;
         float plotHeight = 0.0f;
-        // What each eighth of the trace covers, strokes and glow included, so a new frame
-        // repaints only round the parts of the old and the new trace.
-        std::array<juce::Rectangle<int>, numStrips> strips;
+        juce::Rectangle<int> bounds; // what the curve and the glow cover, antialiasing included
 
         bool drawsTheSameAs (const Trace& other) const noexcept;
+
+        // The three glow ribbons, widest first, with their colours, and the curve.
+        juce::Path ribbon (int layer) const;
+        juce::Colour ribbonColour (int layer) const;
+        juce::Path curve() const;
+        juce::PathStrokeType curveStroke() const;
+        static const juce::Colour curveColour;
+        static constexpr int numRibbons = 3;
     };
 
     static void layOutTrace (Trace& trace, juce::Rectangle<float> plot, const SpectrumSnapshot& snapshot,
@@ -106,6 +112,8 @@ private:
     void renderBackdrop (const BackdropKey& key);
     void renderBand (const BandKey& key, juce::Rectangle<int> areaToRestore);
     void drawBand (juce::Graphics& g, const BandKey& key) const;
+    void composeFrame();
+    juce::Rectangle<int> allOfIt() const noexcept { return getLocalBounds(); }
 
     VelkExciterAudioProcessor& processor;
     DragMode dragMode = DragMode::none;
@@ -125,10 +133,25 @@ private:
     // when the parent is opaque (the display is then opaque too, and its images are plain
     // RGB that copy straight onto the window). underlay: the backdrop with the band drawn
     // into it, which each frame starts from.
-    juce::Image backdrop, underlay;
+    // frame: the underlay with the spectra drawn over it, what paint() puts on screen;
+    // frameDirty is where it is out of date.
+    juce::Image backdrop, underlay, frame;
     BackdropKey backdropKey;
     BandKey underlayBandKey;
     bool underlayHasBand = false;
+    juce::Rectangle<int> frameDirty;
+    PathFiller filler;
+
+    // The band as last drawn over the backdrop, for the band states seen lately (see
+    // renderBand), up to a few megabytes.
+    struct BandPatch
+    {
+        BandKey key;
+        juce::Image pixels;
+    };
+    static constexpr size_t maxBandPatchBytes = 8u << 20;
+    std::vector<BandPatch> bandPatches;
+    size_t bandPatchBytes = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandDisplay)
 };

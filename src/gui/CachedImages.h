@@ -27,7 +27,7 @@ inline juce::Image blankImage (juce::Image::PixelFormat format, int width, int h
 
 inline void scaleToComponent (juce::Graphics& g, float pixelScale)
 {
-    if (pixelScale != 1.0f)
+    if (! juce::exactlyEqual (pixelScale, 1.0f))
         g.addTransform (juce::AffineTransform::scale (pixelScale));
 }
 
@@ -35,7 +35,7 @@ inline void scaleToComponent (juce::Graphics& g, float pixelScale)
 inline void draw (juce::Graphics& g, const juce::Image& image, float pixelScale)
 {
     g.setOpacity (1.0f);
-    if (pixelScale == 1.0f)
+    if (juce::exactlyEqual (pixelScale, 1.0f))
         g.drawImageAt (image, 0, 0);
     else
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / pixelScale));

@@ -129,10 +129,10 @@ void VelkExciterGUI::updateOversamplingButtons()
     for (int i = 0; i < numOversamplingChoices; ++i)
     {
         auto& button = oversamplingButtons[(size_t) i];
-        auto& properties = button.getProperties();
-        if (! properties.contains (velk::gui::poweredProperty) || (bool) properties[velk::gui::poweredProperty] != powered)
+        auto& look = button.getProperties();
+        if (! look.contains (velk::gui::poweredProperty) || (bool) look[velk::gui::poweredProperty] != powered)
         {
-            properties.set (velk::gui::poweredProperty, powered);
+            look.set (velk::gui::poweredProperty, powered);
             button.repaint();
         }
         button.setToggleState (i == index, juce::dontSendNotification); // repaints when it flips

@@ -18,6 +18,7 @@
 // A benchmark, not a test: it prints figures and never fails on them.
 
 #include "../common/PrepareLikeHost.h"
+#include "../common/RecordingWindow.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "dsp/HarmonicGenerator.h"
@@ -325,52 +326,6 @@ namespace
         return figures;
     }
 
-    // A window without a screen: collects what the components invalidate, as a native
-    // window would, so a frame can be painted over exactly that region.
-    class RecordingPeer : public juce::ComponentPeer
-    {
-    public:
-        using juce::ComponentPeer::ComponentPeer;
-
-        juce::RectangleList<int> takeInvalidRegion() { return std::exchange (invalid, {}); }
-
-        void repaint (const juce::Rectangle<int>& area) override { invalid.add (area); }
-        juce::Rectangle<int> getBounds() const override { return component.getBounds(); }
-        void setBounds (const juce::Rectangle<int>& r, bool) override { component.setBounds (r); }
-
-        void* getNativeHandle() const override { return nullptr; }
-        void setVisible (bool) override {}
-        void setTitle (const juce::String&) override {}
-        juce::Point<float> localToGlobal (juce::Point<float> p) override { return p; }
-        juce::Point<float> globalToLocal (juce::Point<float> p) override { return p; }
-        void setMinimised (bool) override {}
-        bool isMinimised() const override { return false; }
-        bool isShowing() const override { return true; }
-        void setFullScreen (bool) override {}
-        bool isFullScreen() const override { return false; }
-        void setIcon (const juce::Image&) override {}
-        bool contains (juce::Point<int> p, bool) const override { return component.getLocalBounds().contains (p); }
-        OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
-        juce::BorderSize<int> getFrameSize() const override { return {}; }
-        bool setAlwaysOnTop (bool) override { return false; }
-        void toFront (bool) override {}
-        void toBehind (juce::ComponentPeer*) override {}
-        bool isFocused() const override { return false; }
-        void grabFocus() override {}
-        void performAnyPendingRepaintsNow() override {}
-        void setAlpha (float) override {}
-        juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
-        void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
-
-    private:
-        juce::RectangleList<int> invalid;
-    };
-
-    struct RecordingWindow : public juce::Component
-    {
-        juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new RecordingPeer (*this, styleFlags); }
-    };
-
     // One tick of the main panel's timer and the paint of what it invalidated, into an
     // opaque image as an X11 window of an opaque editor gets.
     PaintFigures measureEditorFrame (const Options& o)
@@ -384,12 +339,8 @@ namespace
         editor.workAreaProvider = [] { return juce::Rectangle<int> (0, 0, 1920, 1055); };
         editor.getMenuBar().onGuiScalePresetChanged (MenuBar::scale100);
 
-        RecordingWindow window;
-        window.setSize (editor.getWidth(), editor.getHeight());
-        window.addAndMakeVisible (editor);
-        window.setVisible (true);
-        window.addToDesktop (0);
-        auto* peer = dynamic_cast<RecordingPeer*> (window.getPeer());
+        velk::test::RecordingWindow window (editor);
+        auto* peer = window.getRecordingPeer();
 
         feed.blocks (100);
         editor.getMainPanel().runTimerTickForTesting();
@@ -418,8 +369,6 @@ namespace
                                          });
 
         figures.areaShare = frames > 0 ? paintedPixels / frames / ((double) window.getWidth() * window.getHeight()) : 0.0;
-        window.removeFromDesktop();
-        window.removeChildComponent (&editor);
         return figures;
     }
 

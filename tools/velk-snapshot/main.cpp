@@ -44,6 +44,7 @@ namespace
     {
         std::cout << "Usage: velk-snapshot --out FILE.png [--scale 50|75|100|125|150] [--width W] [--height H]\n"
                      "                     [--input FILE.wav] [--set id=value]... [--view VIEW]\n"
+                     "       velk-snapshot --compare A.png B.png [--tolerance N]\n"
                      "VIEW: editor (default), panel, preset-menu, size-menu, save-dialog, rename-dialog,\n"
                      "      delete-dialog, overwrite-dialog, success-dialog\n"
                      "\n"
@@ -54,7 +55,64 @@ namespace
                      "Menus are drawn row by row with the menu look-and-feel; dialogs are real alert\n"
                      "windows, so they need an X display (the tool starts Xvfb itself when there is none).\n"
                      "Three sample user presets exist in a private folder for the menus and dialogs.\n"
-                     "--set takes the same ID=VALUE as velk-render.\n";
+                     "--set takes the same ID=VALUE as velk-render.\n"
+                     "\n"
+                     "--compare prints how far two pictures of the same size differ: the largest\n"
+                     "difference of any colour channel or alpha (0..255) and where it is, and how many\n"
+                     "pixels differ by more than N (default 2) in some channel.\n";
+    }
+
+    // Two pictures side by side, channel by channel, over black so that the colour of a
+    // nearly transparent pixel does not count for more than it shows.
+    int compare (const std::vector<std::string>& args)
+    {
+        std::vector<std::string> files;
+        int tolerance = 2;
+        for (size_t i = 0; i < args.size(); ++i)
+        {
+            if (args[i] == "--compare")
+                continue;
+            if (args[i] == "--tolerance" && i + 1 < args.size())
+                tolerance = juce::String (args[++i]).getIntValue();
+            else
+                files.push_back (args[i]);
+        }
+        if (files.size() != 2)
+            throw velk::render::UsageError ("--compare needs two PNG files");
+
+        juce::Image images[2];
+        for (size_t k = 0; k < 2; ++k)
+        {
+            images[k] = juce::ImageFileFormat::loadFrom (velk::render::toJuceFile (files[k]));
+            if (! images[k].isValid())
+                throw velk::render::RenderError ("cannot read '" + files[k] + "' as a picture");
+        }
+        if (images[0].getBounds() != images[1].getBounds())
+        {
+            std::cout << "sizes differ: " << images[0].getWidth() << " x " << images[0].getHeight() << " and "
+                      << images[1].getWidth() << " x " << images[1].getHeight() << '\n';
+            return 1;
+        }
+
+        int largest = 0, worstX = 0, worstY = 0;
+        long over = 0;
+        const long total = (long) images[0].getWidth() * images[0].getHeight();
+        for (int y = 0; y < images[0].getHeight(); ++y)
+            for (int x = 0; x < images[0].getWidth(); ++x)
+            {
+                const auto a = images[0].getPixelAt (x, y), b = images[1].getPixelAt (x, y);
+                const auto oa = juce::Colours::black.overlaidWith (a), ob = juce::Colours::black.overlaidWith (b);
+                const int d = std::max ({ std::abs (oa.getRed() - ob.getRed()), std::abs (oa.getGreen() - ob.getGreen()),
+                                          std::abs (oa.getBlue() - ob.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+                if (d > largest)
+                    largest = d, worstX = x, worstY = y;
+                over += d > tolerance ? 1 : 0;
+            }
+
+        std::cout << "largest difference " << largest << "/255 at (" << worstX << ", " << worstY << "); " << over << " of "
+                  << total << " pixels (" << juce::String (100.0 * (double) over / (double) total, 4) << " %) differ by more than "
+                  << tolerance << '\n';
+        return 0;
     }
 
     int parsePositive (const std::string& what, const std::string& value)
@@ -358,6 +416,8 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     try
     {
+        if (std::find (all.begin(), all.end(), "--compare") != all.end())
+            return compare (all);
         return run (std::vector<std::string> (argv + 1, argv + argc));
     }
     catch (const velk::render::UsageError& e)

@@ -68,7 +68,8 @@ TEST (Soak, RandomAutomationHostileInputAndRepreparationStayFiniteWithSteadyLate
     juce::AudioBuffer<float> buffer (2, 4096);
     juce::MidiBuffer midi;
     long faults[numBursts] = {}, faultSamples = 0, reprepares = 0, moves = 0, blocks = 0;
-    long nonFinite = 0, tooLoud = 0, latencyChanges = 0, allocations = 0, locks = 0;
+    long nonFinite = 0, tooLoud = 0, latencyChanges = 0;
+    [[maybe_unused]] long allocations = 0, locks = 0; // counted where the probes are built in
     float peak = 0.0f;
     Burst burst = none;
     int burstLeft = 0;

@@ -94,14 +94,25 @@ private:
         juce::Rectangle<int> parentArea;
         bool powered = false;
         float topHz = 0.0f;
-        bool operator== (const BackdropKey&) const = default;
+
+        bool operator== (const BackdropKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && juce::exactlyEqual (pixelScale, o.pixelScale)
+                && placeInParent == o.placeInParent && parentArea == o.parentArea && powered == o.powered
+                && juce::exactlyEqual (topHz, o.topHz);
+        }
     };
 
     struct BandKey
     {
         float lowHz = 0.0f, highHz = 0.0f, centreHz = 0.0f;
         std::array<juce::uint8, 4> haloAlphas {}; // all that the activity changes in the picture
-        bool operator== (const BandKey&) const = default;
+
+        bool operator== (const BandKey& o) const noexcept
+        {
+            return juce::exactlyEqual (lowHz, o.lowHz) && juce::exactlyEqual (highHz, o.highHz)
+                && juce::exactlyEqual (centreHz, o.centreHz) && haloAlphas == o.haloAlphas;
+        }
     };
 
     float topHz() const noexcept;

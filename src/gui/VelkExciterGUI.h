@@ -54,7 +54,11 @@ private:
         int width = 0, height = 0;
         float pixelScale = 0.0f;
         bool powered = false;
-        bool operator== (const BackgroundKey&) const = default;
+
+        bool operator== (const BackgroundKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && juce::exactlyEqual (pixelScale, o.pixelScale) && powered == o.powered;
+        }
     };
 
     void timerCallback() override;

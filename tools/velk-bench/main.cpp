@@ -368,7 +368,7 @@ namespace
                                              ++frames;
                                          });
 
-        figures.areaShare = frames > 0 ? paintedPixels / frames / ((double) window.getWidth() * window.getHeight()) : 0.0;
+        figures.areaShare = frames > 0 ? paintedPixels / (double) frames / ((double) window.getWidth() * window.getHeight()) : 0.0;
         return figures;
     }
 

@@ -56,12 +56,14 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p)
              juce::MouseInputSource::defaultTiltY, &c, &c, now, p, now, 1, false };
 }
 
-// What the display shows after the panel's next tick: the newest state, then a paint.
-juce::Image paintOf (BandDisplay& display)
+// What the display shows after the panel's next tick: the newest state, then a paint,
+// at `scale` image pixels per component pixel (2 for a high-density screen).
+juce::Image paintOf (BandDisplay& display, int scale = 1)
 {
     display.refresh();
-    juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
+    juce::Image image (juce::Image::ARGB, scale * display.getWidth(), scale * display.getHeight(), true);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
     display.paint (g);
     return image;
 }
@@ -683,13 +685,17 @@ TEST_F (BandDisplayTest, KeptPicturesNeverOutliveWhatTheyShow)
     rig.set ("amount", 100.0f);
     display.setSize (1000, 400);
     paintOf (display);
+    int checks = 0;
 
     const auto matchesAFreshDisplay = [&] (const char* after)
     {
-        const auto kept = paintOf (display);
+        // Every other check on a high-density screen, where the pictures are kept at twice
+        // the size.
+        const int scale = ++checks % 2 == 0 ? 2 : 1;
+        const auto kept = paintOf (display, scale);
         BandDisplay fresh (rig.proc);
         fresh.setSize (display.getWidth(), display.getHeight());
-        const auto drawn = paintOf (fresh);
+        const auto drawn = paintOf (fresh, scale);
         for (int y = 0; y < kept.getHeight(); ++y)
             for (int x = 0; x < kept.getWidth(); ++x)
                 if (kept.getPixelAt (x, y) != drawn.getPixelAt (x, y))
@@ -715,6 +721,7 @@ TEST_F (BandDisplayTest, KeptPicturesNeverOutliveWhatTheyShow)
     matchesAFreshDisplay ("switching off");
     rig.set ("power", 1.0f);
     matchesAFreshDisplay ("switching on again");
+    matchesAFreshDisplay ("going to the other screen");
     prepare (32000.0);
     rig.run (TestRig::noise (2, 9000, 0.3f));
     matchesAFreshDisplay ("a new sample rate");

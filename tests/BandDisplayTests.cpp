@@ -773,13 +773,19 @@ TEST (PathFiller, FillsPixelForPixelAsJuceDoes)
 {
     const auto line = jaggedLine (4);
     juce::Path ribbon, stroke, shapes;
+    velk::gui::PathFiller::Polygons ribbonPolygon; // the same outline, without a juce::Path
     {
-        ribbon.startNewSubPath (line.front().translated (0.0f, -6.0f));
-        for (const auto& p : line)
-            ribbon.lineTo (p.translated (0.0f, -6.0f - 4.0f * std::abs (std::sin (0.1f * p.x))));
-        for (auto p = line.rbegin(); p != line.rend(); ++p)
-            ribbon.lineTo (p->translated (0.0f, 6.0f));
-        ribbon.closeSubPath();
+        const auto outline = [&] (auto& out)
+        {
+            out.startNewSubPath (line.front().x, line.front().y - 6.0f);
+            for (const auto& p : line)
+                out.lineTo (p.x, p.y - 6.0f - 4.0f * std::abs (std::sin (0.1f * p.x)));
+            for (auto p = line.rbegin(); p != line.rend(); ++p)
+                out.lineTo (p->x, p->y + 6.0f);
+            out.closeSubPath();
+        };
+        outline (ribbon);
+        outline (ribbonPolygon);
 
         juce::Path curve;
         curve.startNewSubPath (line.front());
@@ -837,5 +843,12 @@ TEST (PathFiller, FillsPixelForPixelAsJuceDoes)
                 for (int x = 0; x < inside.getWidth(); ++x)
                     if (inside.getPixelAt (x, y) != byFiller.getPixelAt (x, y))
                         ADD_FAILURE() << "clipped fill differs at " << x << ", " << y;
+
+            if (c.path == &ribbon)
+            {
+                auto fromPolygons = backgroundFor (format);
+                filler.fill (fromPolygons, c.clip, ribbonPolygon, c.colour);
+                EXPECT_EQ (differences (fromPolygons, byFiller, 0).first, 0) << "outline given as polygons";
+            }
         }
 }

@@ -34,12 +34,13 @@ namespace
     // stretches with some thickness are outlined, each from the pinch point before it to
     // the one after it: the same area, and far fewer edges for the rasteriser when the
     // harmonics are strong in only part of the spectrum.
-    juce::Path ribbonAround (const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<float>& thickness)
+    template <typename Outline>
+    void outlineRibbon (const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<float>& thickness,
+                        Outline& ribbon)
     {
-        juce::Path ribbon;
         const size_t n = xs.size();
         if (n == 0 || ys.size() != n || thickness.size() != n)
-            return ribbon;
+            return;
 
         for (size_t i = 0; i < n;)
         {
@@ -64,7 +65,6 @@ namespace
 
             i = last == n - 1 ? n : last; // a pinch point also starts the next stretch
         }
-        return ribbon;
     }
 
     float curveThickness (float plotHeight) noexcept { return std::max (0.01f * plotHeight, 1.0f); }
@@ -261,7 +261,10 @@ void BandDisplay::composeFrame()
     {
         // Pixel for pixel what drawTrace() would draw, several times faster.
         for (int layer = 0; layer < Trace::numRibbons && trace.widest > 0.0f; ++layer)
-            filler.fill (frame, area, trace.ribbon (layer), trace.ribbonColour (layer));
+        {
+            trace.ribbon (layer, ribbonOutline);
+            filler.fill (frame, area, ribbonOutline, trace.ribbonColour (layer));
+        }
 
         juce::Path outline;
         trace.curveStroke().createStrokedPath (outline, trace.curve(), {}, 1.0f);
@@ -505,12 +508,25 @@ void BandDisplay::layOutTrace (Trace& t, juce::Rectangle<float> plot, const Spec
 
 const juce::Colour BandDisplay::Trace::curveColour { 0xc7fcfcfc };
 
-juce::Path BandDisplay::Trace::ribbon (int layer) const
+std::vector<float> BandDisplay::Trace::ribbonThickness (int layer) const
 {
     std::vector<float> thickness (xs.size());
     for (size_t i = 0; i < xs.size(); ++i)
         thickness[i] = plotHeight * widths[i] * glowLayers[layer].scale;
-    return ribbonAround (xs, ys, thickness);
+    return thickness;
+}
+
+juce::Path BandDisplay::Trace::ribbon (int layer) const
+{
+    juce::Path path;
+    outlineRibbon (xs, ys, ribbonThickness (layer), path);
+    return path;
+}
+
+void BandDisplay::Trace::ribbon (int layer, PathFiller::Polygons& outline) const
+{
+    outline.clear();
+    outlineRibbon (xs, ys, ribbonThickness (layer), outline);
 }
 
 juce::Colour BandDisplay::Trace::ribbonColour (int layer) const

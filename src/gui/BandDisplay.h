@@ -73,6 +73,8 @@ public:
 
         // The three glow ribbons, widest first, with their colours, and the curve.
         juce::Path ribbon (int layer) const;
+        void ribbon (int layer, PathFiller::Polygons& outline) const;
+        std::vector<float> ribbonThickness (int layer) const;
         juce::Colour ribbonColour (int layer) const;
         juce::Path curve() const;
         juce::PathStrokeType curveStroke() const;
@@ -152,6 +154,7 @@ private:
     bool underlayHasBand = false;
     juce::Rectangle<int> frameDirty;
     PathFiller filler;
+    PathFiller::Polygons ribbonOutline;
 
     // The band as last drawn over the backdrop, for the band states seen lately (see
     // renderBand), up to a few megabytes.

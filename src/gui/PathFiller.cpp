@@ -14,24 +14,59 @@ namespace
     constexpr std::int64_t subPixels = 256; // the renderer's edge positions are 1/256 pixel
 }
 
-void PathFiller::fill (juce::Image& image, juce::Rectangle<int> clip, const juce::Path& path, juce::Colour colour)
+bool PathFiller::begin (juce::Image& image, juce::Rectangle<int> clip, juce::Rectangle<float> shapeBounds)
 {
     clip = clip.getIntersection (image.getBounds());
-    if (clip.isEmpty() || path.isEmpty() || ! path.getBounds().getSmallestIntegerContainer().intersects (clip))
-        return;
-
     const auto format = image.getFormat();
-    if (format != juce::Image::RGB && format != juce::Image::ARGB)
-        return;
+    if (clip.isEmpty() || ! shapeBounds.getSmallestIntegerContainer().intersects (clip)
+        || (format != juce::Image::RGB && format != juce::Image::ARGB))
+        return false;
 
     prepare (clip);
-    addEdges (path);
+    return true;
+}
 
+void PathFiller::finish (juce::Image& image, juce::Colour colour)
+{
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-    if (format == juce::Image::RGB)
+    if (image.getFormat() == juce::Image::RGB)
         render<juce::PixelRGB> (pixels, colour.getPixelARGB());
     else
         render<juce::PixelARGB> (pixels, colour.getPixelARGB());
+}
+
+void PathFiller::fill (juce::Image& image, juce::Rectangle<int> clip, const juce::Path& path, juce::Colour colour)
+{
+    if (path.isEmpty() || ! begin (image, clip, path.getBounds()))
+        return;
+
+    juce::PathFlatteningIterator iter (path, juce::AffineTransform());
+    while (iter.next())
+        addEdge (iter.x1, iter.y1, iter.x2, iter.y2);
+
+    finish (image, colour);
+}
+
+void PathFiller::fill (juce::Image& image, juce::Rectangle<int> clip, const Polygons& polygons, juce::Colour colour)
+{
+    if (polygons.vertices.empty() || ! begin (image, clip, juce::Rectangle<float>::findAreaContainingPoints (polygons.vertices.data(), (int) polygons.vertices.size())))
+        return;
+
+    // The edges a path of these outlines would give: each side in order, then back to the
+    // start unless already there.
+    size_t first = 0;
+    for (const auto end : polygons.ends)
+    {
+        for (size_t i = first + 1; i < end; ++i)
+            addEdge (polygons.vertices[i - 1].x, polygons.vertices[i - 1].y, polygons.vertices[i].x, polygons.vertices[i].y);
+
+        const auto last = polygons.vertices[end - 1], start = polygons.vertices[first];
+        if (! juce::approximatelyEqual (last.x, start.x) || ! juce::approximatelyEqual (last.y, start.y))
+            addEdge (last.x, last.y, start.x, start.y);
+        first = end;
+    }
+
+    finish (image, colour);
 }
 
 void PathFiller::prepare (juce::Rectangle<int> area)
@@ -92,7 +127,7 @@ inline void PathFiller::addCoverageFromTheLeft (int row, int winding) noexcept
 // The renderer's edge sampling: each edge is cut at every scanline and, where it runs
 // flatter than 45 degrees, into shorter vertical steps, each placed at the x of its
 // middle with a winding weight of its height in 1/256 of a scanline.
-void PathFiller::addEdges (const juce::Path& path)
+inline void PathFiller::addEdge (float x1f, float y1f, float x2f, float y2f) noexcept
 {
     const auto leftLimit = subPixels * bounds.getX();
     const auto topLimit = subPixels * bounds.getY();
@@ -101,49 +136,45 @@ void PathFiller::addEdges (const juce::Path& path)
 
     const auto scaledY = [] (float y) { return static_cast<std::int64_t> (y * 256.0f + (y >= 0 ? 0.5f : -0.5f)); };
 
-    juce::PathFlatteningIterator iter (path, juce::AffineTransform());
-    while (iter.next())
+    auto y1 = scaledY (y1f);
+    auto y2 = scaledY (y2f);
+    if (y1 == y2)
+        return;
+
+    y1 -= topLimit;
+    y2 -= topLimit;
+    const auto startY = y1;
+    int direction = -1;
+
+    if (y1 > y2)
     {
-        auto y1 = scaledY (iter.y1);
-        auto y2 = scaledY (iter.y2);
-        if (y1 == y2)
-            continue;
-
-        y1 -= topLimit;
-        y2 -= topLimit;
-        const auto startY = y1;
-        int direction = -1;
-
-        if (y1 > y2)
-        {
-            std::swap (y1, y2);
-            direction = 1;
-        }
-
-        y1 = std::max<std::int64_t> (y1, 0);
-        y2 = std::min (y2, heightLimit);
-        if (y1 >= y2)
-            continue;
-
-        const double startX = 256.0f * iter.x1;
-        const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
-        const auto stepSize = (std::int64_t) juce::jlimit (1, 256, 256 / (1 + (int) std::abs (multiplier)));
-
-        do
-        {
-            const auto step = std::min (std::min (stepSize, y2 - y1), 256 - (y1 & 255));
-            const auto x = static_cast<std::int64_t> (startX + multiplier * static_cast<double> ((y1 + (step >> 1)) - startY));
-            // Coverage only flows rightwards along a row: a step left of the clip counts
-            // from its left edge on, one right of it changes nothing inside. (The renderer
-            // clamps both into the clip, which differs only in the image's edge columns.)
-            if (x < leftLimit)
-                addCoverageFromTheLeft ((int) (y1 >> 8), (int) (direction * step));
-            else if (x < rightLimit)
-                addEdgePoint (x, (int) (y1 >> 8), (int) (direction * step));
-            y1 += step;
-        }
-        while (y1 < y2);
+        std::swap (y1, y2);
+        direction = 1;
     }
+
+    y1 = std::max<std::int64_t> (y1, 0);
+    y2 = std::min (y2, heightLimit);
+    if (y1 >= y2)
+        return;
+
+    const double startX = 256.0f * x1f;
+    const double multiplier = (x2f - x1f) / (y2f - y1f);
+    const auto stepSize = (std::int64_t) juce::jlimit (1, 256, 256 / (1 + (int) std::abs (multiplier)));
+
+    do
+    {
+        const auto step = std::min (std::min (stepSize, y2 - y1), 256 - (y1 & 255));
+        const auto x = static_cast<std::int64_t> (startX + multiplier * static_cast<double> ((y1 + (step >> 1)) - startY));
+        // Coverage only flows rightwards along a row: a step left of the clip counts
+        // from its left edge on, one right of it changes nothing inside. (The renderer
+        // clamps both into the clip, which differs only in the image's edge columns.)
+        if (x < leftLimit)
+            addCoverageFromTheLeft ((int) (y1 >> 8), (int) (direction * step));
+        else if (x < rightLimit)
+            addEdgePoint (x, (int) (y1 >> 8), (int) (direction * step));
+        y1 += step;
+    }
+    while (y1 < y2);
 }
 
 // The renderer draws a pixel that holds an edge point with the coverage summed over it,

@@ -31,9 +31,28 @@ public:
     // ARGB pixels; anything else is left alone.
     void fill (juce::Image& image, juce::Rectangle<int> clip, const juce::Path& path, juce::Colour colour);
 
+    // Closed outlines of straight sides, filled as the same outlines made into a
+    // juce::Path would be, without building one: outline i runs through the vertices from
+    // ends[i - 1] (0 for the first) up to ends[i].
+    struct Polygons
+    {
+        std::vector<juce::Point<float>> vertices;
+        std::vector<size_t> ends;
+
+        // The same calls as for a juce::Path, so one piece of code can outline either.
+        void clear() noexcept { vertices.clear(); ends.clear(); }
+        void startNewSubPath (float x, float y) { vertices.push_back ({ x, y }); }
+        void lineTo (float x, float y) { vertices.push_back ({ x, y }); }
+        void closeSubPath() { ends.push_back (vertices.size()); }
+    };
+
+    void fill (juce::Image& image, juce::Rectangle<int> clip, const Polygons& polygons, juce::Colour colour);
+
 private:
+    bool begin (juce::Image& image, juce::Rectangle<int> clip, juce::Rectangle<float> shapeBounds);
+    void finish (juce::Image& image, juce::Colour colour);
     void prepare (juce::Rectangle<int> area);
-    void addEdges (const juce::Path& path);
+    void addEdge (float x1, float y1, float x2, float y2) noexcept;
     void addEdgePoint (std::int64_t x, int row, int winding) noexcept;
     void addCoverageFromTheLeft (int row, int winding) noexcept;
     template <typename PixelType>

@@ -1,31 +1,15 @@
 #include "PluginEditor.h"
 
-namespace
-{
-    int roundHalfAway (double v) { return (int) std::round (v); }
-}
+#include "gui/Rounding.h"
+
+using velk::roundHalfAway;
 
 VelkExciterAudioProcessorEditor::VelkExciterAudioProcessorEditor (VelkExciterAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), sizing (p.appInfo), mainPanel (p), menuBar (p.appInfo)
+    : juce::AudioProcessorEditor (p), processor (p), sizing (p.appInfo), mainPanel (p),
+      menuBar (p.appInfo, &p, [this] (MenuBar::GuiScalePreset preset) { chooseGuiScalePreset (preset); })
 {
     setResizable (true, true);
-
-    menuBar.userPreferences.setStorageParameters();
-    menuBar.currentGuiScalePreset = menuBar.getSavedDefaultGuiScalePreset();
     currentGuiScalePreset = menuBar.currentGuiScalePreset;
-
-    menuBar.presettable = &processor;
-    menuBar.onGuiScalePresetChanged = [this] (MenuBar::GuiScalePreset preset)
-    {
-        currentGuiScalePreset = menuBar.currentGuiScalePreset = (int) preset;
-        processor.savedWindowSizeSet = false;
-        applyWindowSizing();
-        resized();
-        repaint();
-    };
-    menuBar.settingsButton.setVisible (true);
-    menuBar.refreshPresetButtonText();
-    menuBar.updateUndoRedoButtonState();
 
     addAndMakeVisible (mainPanel);
     addAndMakeVisible (menuBar);
@@ -38,12 +22,21 @@ VelkExciterAudioProcessorEditor::~VelkExciterAudioProcessorEditor()
     menuBar.onGuiScalePresetChanged = nullptr;
 }
 
+void VelkExciterAudioProcessorEditor::chooseGuiScalePreset (int preset)
+{
+    currentGuiScalePreset = menuBar.currentGuiScalePreset = preset;
+    processor.savedWindowSizeSet = false;
+    applyWindowSizing();
+    resized();
+    repaint();
+}
+
 void VelkExciterAudioProcessorEditor::paint (juce::Graphics&) {}
 
 void VelkExciterAudioProcessorEditor::resized()
 {
     const int w = getWidth(), h = getHeight();
-    const int menuHeight = (int) std::round ((float) h * sizing.menuBarHeightFraction);
+    const int menuHeight = roundHalfAway ((float) h * sizing.menuBarHeightFraction);
     menuBar.setBounds (0, 0, w, menuHeight);
     mainPanel.setBounds (0, menuHeight, w, h - menuHeight);
 
@@ -120,8 +113,8 @@ void VelkExciterAudioProcessorEditor::applyWindowSizing()
     if (! isResizable())
         setResizable (true, true);
     setResizeLimits (s.minW, s.minH, s.maxW, s.maxH);
-    if (auto* constrainer = getConstrainer())
-        constrainer->setFixedAspectRatio (std::max ((double) sizing.aspectRatio, 0.1));
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio (std::max ((double) sizing.aspectRatio, 0.1));
 
     int width = s.width, height = s.height;
     if (processor.savedWindowSizeSet.load())

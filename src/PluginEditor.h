@@ -38,8 +38,12 @@ public:
 
 private:
     juce::Rectangle<int> findWorkArea() const;
+    void chooseGuiScalePreset (int preset);
 
+    // The same object as the base class's processor, with its own type.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")
     VelkExciterAudioProcessor& processor;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     VelkExciterAudioProcessor::ScopedAnalysis analysis { processor };
     const AppInfo sizing;
     VelkExciterGUI mainPanel;

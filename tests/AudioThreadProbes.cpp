@@ -63,6 +63,15 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { re
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
 void* operator new (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocate (size, (std::size_t) a); }
+// Without sized deallocation switched on (clang's default), <new> leaves the sized forms
+// undeclared.
+#if ! defined (__cpp_sized_deallocation)
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept;
+#endif
+
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }

@@ -1,16 +1,20 @@
 #include "gui/BandDisplay.h"
 #include "gui/BandGeometry.h"
+#include "gui/PathFiller.h"
 #include "TestRig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <vector>
 
 using velk::gui::BandDisplay;
 namespace band = velk::gui::band;
+using Edge = band::Edge;
+using DragMode = BandDisplay::DragMode;
 
 namespace
 {
@@ -52,11 +56,15 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p)
              juce::MouseInputSource::defaultTiltY, &c, &c, now, p, now, 1, false };
 }
 
-juce::Image paintOf (juce::Component& c)
+// What the display shows after the panel's next tick: the newest state, then a paint,
+// at `scale` image pixels per component pixel (2 for a high-density screen).
+juce::Image paintOf (BandDisplay& display, int scale = 1)
 {
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    display.refresh();
+    juce::Image image (juce::Image::ARGB, scale * display.getWidth(), scale * display.getHeight(), true);
     juce::Graphics g (image);
-    c.paint (g);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
+    display.paint (g);
     return image;
 }
 
@@ -182,16 +190,17 @@ TEST (BandDisplayGeometry, OverlappingEdgeZonesPreferTheNearerEdgeAndTiesTheLowe
     z.highX = 120.0f;
     z.reach = 14.0f;
 
-    const std::pair<float, int> cases[] = { { 110.0f, 1 }, { 109.5f, 1 }, { 110.5f, 2 },
-                                            { 86.0f, 1 }, { 85.9f, 0 }, { 133.9f, 2 }, { 134.0f, 0 } };
+    const std::pair<float, Edge> cases[] = { { 110.0f, Edge::lower }, { 109.5f, Edge::lower }, { 110.5f, Edge::upper },
+                                             { 86.0f, Edge::lower },  { 85.9f, Edge::none },   { 133.9f, Edge::upper },
+                                             { 134.0f, Edge::none } };
     for (const auto& [x, edge] : cases)
         EXPECT_EQ (z.edgeAt ({ x, 200.0f }), edge) << x;
 
     // Vertically the zone reaches 0.4 * reach beyond the plot, top border included.
-    EXPECT_EQ (z.edgeAt ({ 100.0f, 100.0f - 5.5f }), 1);
-    EXPECT_EQ (z.edgeAt ({ 100.0f, 100.0f - 5.7f }), 0);
-    EXPECT_EQ (z.edgeAt ({ 100.0f, 300.0f + 5.5f }), 1);
-    EXPECT_EQ (z.edgeAt ({ 100.0f, 300.0f + 5.7f }), 0);
+    EXPECT_EQ (z.edgeAt ({ 100.0f, 100.0f - 5.5f }), Edge::lower);
+    EXPECT_EQ (z.edgeAt ({ 100.0f, 100.0f - 5.7f }), Edge::none);
+    EXPECT_EQ (z.edgeAt ({ 100.0f, 300.0f + 5.5f }), Edge::lower);
+    EXPECT_EQ (z.edgeAt ({ 100.0f, 300.0f + 5.7f }), Edge::none);
 }
 
 //==============================================================================
@@ -326,8 +335,9 @@ TEST_F (BandDisplayTest, CurveShowsTheMeasuredToneWhereTheAxisPutsIt)
         const auto plot = expectedDrawnPlot (1200, 500);
         const double top = std::min (0.48 * rate, maxHz());
 
-        // Drain the queue between chunks as the editor's repaints would, so the newest
+        // Drain the queue between chunks as the editor's timer would, so the newest
         // measurement is not dropped behind stale ones.
+        const VelkExciterAudioProcessor::ScopedAnalysis analysis (rig.proc);
         const int length = (int) (1.5 * rate);
         const auto tone = TestRig::sine (2, length, 1000.0, rate, 0.5f);
         for (int start = 0; start + 4096 <= length; start += 4096)
@@ -418,21 +428,22 @@ TEST_F (BandDisplayTest, PressesPickTheZoneUnderThePointer)
     const double reach = std::max (0.016 * plot.w, 14.0);
     const double y = plot.y + 0.5 * plot.h;
 
-    struct Case { const char* what; double x, y; int mode, edge; };
+    constexpr auto idle = DragMode::none, moveBand = DragMode::moveBand, moveEdge = DragMode::moveEdge;
+    struct Case { const char* what; double x, y; DragMode mode; Edge edge; };
     const Case cases[] = {
-        { "on the lower edge", lowX, y, 2, 1 },
-        { "on the upper edge", highX, y, 2, 2 },
-        { "just inside the lower zone", lowX + reach - 0.5, y, 2, 1 },
-        { "just past the lower zone, inside the band", lowX + reach + 0.5, y, 1, 0 },
-        { "left of the lower zone", lowX - reach - 0.5, y, 0, 0 },
-        { "lower edge, above the plot within the zone", lowX, plot.y - 0.4 * reach + 0.5, 2, 1 },
-        { "lower edge, above the zone", lowX, plot.y - 0.4 * reach - 0.5, 0, 0 },
-        { "lower edge, below the plot within the zone", lowX, plot.bottom() + 0.4 * reach - 0.5, 2, 1 },
-        { "band centre", centreX, y, 1, 0 },
-        { "band body, top of the plot", centreX, plot.y + 0.5, 1, 0 },
-        { "over the band, above the plot", centreX, plot.y - 2.0, 0, 0 },
-        { "over the band, below the plot", centreX, plot.bottom() + 2.0, 0, 0 },
-        { "left of the band", plot.x + 5.0, y, 0, 0 },
+        { "on the lower edge", lowX, y, moveEdge, Edge::lower },
+        { "on the upper edge", highX, y, moveEdge, Edge::upper },
+        { "just inside the lower zone", lowX + reach - 0.5, y, moveEdge, Edge::lower },
+        { "just past the lower zone, inside the band", lowX + reach + 0.5, y, moveBand, Edge::none },
+        { "left of the lower zone", lowX - reach - 0.5, y, idle, Edge::none },
+        { "lower edge, above the plot within the zone", lowX, plot.y - 0.4 * reach + 0.5, moveEdge, Edge::lower },
+        { "lower edge, above the zone", lowX, plot.y - 0.4 * reach - 0.5, idle, Edge::none },
+        { "lower edge, below the plot within the zone", lowX, plot.bottom() + 0.4 * reach - 0.5, moveEdge, Edge::lower },
+        { "band centre", centreX, y, moveBand, Edge::none },
+        { "band body, top of the plot", centreX, plot.y + 0.5, moveBand, Edge::none },
+        { "over the band, above the plot", centreX, plot.y - 2.0, idle, Edge::none },
+        { "over the band, below the plot", centreX, plot.bottom() + 2.0, idle, Edge::none },
+        { "left of the band", plot.x + 5.0, y, idle, Edge::none },
     };
 
     for (const auto& c : cases)
@@ -441,7 +452,7 @@ TEST_F (BandDisplayTest, PressesPickTheZoneUnderThePointer)
         EXPECT_EQ (display.getDragMode(), c.mode) << c.what;
         EXPECT_EQ (display.getDragEdge(), c.edge) << c.what;
         release ((float) c.x, (float) c.y);
-        EXPECT_EQ (display.getDragMode(), 0) << c.what;
+        EXPECT_EQ (display.getDragMode(), DragMode::none) << c.what;
     }
 
     // A narrow band: the zones overlap and the nearer edge wins.
@@ -449,11 +460,11 @@ TEST_F (BandDisplayTest, PressesPickTheZoneUnderThePointer)
     const auto narrow = rig.proc.getBandDisplayState();
     const double mid = 0.5 * (mouseX (narrow.lowHz) + mouseX (narrow.highHz));
     ASSERT_LT (mouseX (narrow.highHz) - mouseX (narrow.lowHz), 2.0 * reach);
-    for (const auto& [dx, edge] : { std::pair { -0.3, 1 }, std::pair { 0.3, 2 } })
+    for (const auto& [dx, nearer] : { std::pair { -0.3, Edge::lower }, std::pair { 0.3, Edge::upper } })
     {
         press ((float) (mid + dx), (float) y);
-        EXPECT_EQ (display.getDragMode(), 2);
-        EXPECT_EQ (display.getDragEdge(), edge) << dx;
+        EXPECT_EQ (display.getDragMode(), DragMode::moveEdge);
+        EXPECT_EQ (display.getDragEdge(), nearer) << dx;
         release ((float) (mid + dx), (float) y);
     }
 }
@@ -474,7 +485,7 @@ TEST_F (BandDisplayTest, MovingTheBandKeepsItsWidthAndReachesTheLimits)
         // Grab the band 7 px right of its centre: that point stays under the pointer.
         const float grabX = (float) std::round (centreX + 7.0);
         press (grabX, midY());
-        ASSERT_EQ (display.getDragMode(), 1);
+        ASSERT_EQ (display.getDragMode(), DragMode::moveBand);
 
         struct Case { float x; double hz; };
         const Case cases[] = {
@@ -515,25 +526,25 @@ TEST_F (BandDisplayTest, EdgeDragsKeepTheOtherEdgeAndTheirLimits)
     const auto pointerAt = [&] (double hz) { return (float) std::round (mouseX (hz)); };
     const auto hzUnder = [&] (float x) { return hzAt (plot, x, 20000.0); };
 
-    struct Case { const char* what; int edge; float x; double frequency, width; };
+    struct Case { const char* what; Edge edge; float x; double frequency, width; };
     const float up12k = pointerAt (12000.0), down1k = pointerAt (1000.0), up15k = pointerAt (15000.0);
     const Case cases[] = {
-        { "upper edge out to 12 kHz", 2, up12k, std::sqrt (lo * hzUnder (up12k)), std::log2 (hzUnder (up12k) / lo) },
-        { "upper edge to the right end", 2, 1000.0f, std::sqrt (lo * 20000.0), std::log2 (20000.0 / lo) },
+        { "upper edge out to 12 kHz", Edge::upper, up12k, std::sqrt (lo * hzUnder (up12k)), std::log2 (hzUnder (up12k) / lo) },
+        { "upper edge to the right end", Edge::upper, 1000.0f, std::sqrt (lo * 20000.0), std::log2 (20000.0 / lo) },
         // Stops at 1.01 x the lower edge; Width's own floor then takes over.
-        { "upper edge below the lower", 2, down1k, lo * std::sqrt (1.01), 0.25 },
-        { "lower edge down to 1 kHz", 1, down1k, std::sqrt (hzUnder (down1k) * hi), std::log2 (hi / hzUnder (down1k)) },
+        { "upper edge below the lower", Edge::upper, down1k, lo * std::sqrt (1.01), 0.25 },
+        { "lower edge down to 1 kHz", Edge::lower, down1k, std::sqrt (hzUnder (down1k) * hi), std::log2 (hi / hzUnder (down1k)) },
         // Stops at the upper edge / 1.01.
-        { "lower edge above the upper", 1, up15k, hi / std::sqrt (1.01), 0.25 },
+        { "lower edge above the upper", Edge::lower, up15k, hi / std::sqrt (1.01), 0.25 },
         // 20 Hz to 8.4 kHz is 8.7 octaves: Width stops at 5.
-        { "lower edge to the left end", 1, 0.0f, std::sqrt (20.0 * hi), 5.0 },
+        { "lower edge to the left end", Edge::lower, 0.0f, std::sqrt (20.0 * hi), 5.0 },
     };
 
     for (const auto& c : cases)
     {
         setBand (5000.0f, 1.5f);
         rig.proc.undoManager.clearUndoHistory();
-        const float edgeX = (float) (c.edge == 1 ? mouseX (lo) : mouseX (hi));
+        const float edgeX = (float) (c.edge == Edge::lower ? mouseX (lo) : mouseX (hi));
         press (edgeX, midY());
         ASSERT_EQ (display.getDragEdge(), c.edge) << c.what;
 
@@ -577,7 +588,7 @@ TEST_F (BandDisplayTest, PressOutsideTheBandOpensNoUndoStep)
     drag ((float) plot.x + 300.0f, midY());
     rig.set ("drive", 12.0f);
     release ((float) plot.x + 300.0f, midY());
-    EXPECT_EQ (display.getDragMode(), 0);
+    EXPECT_EQ (display.getDragMode(), DragMode::none);
     EXPECT_NEAR (param (rig.proc, "frequency"), 5000.0, 0.5);
     EXPECT_FALSE (rig.proc.canUndo());
 }
@@ -593,7 +604,7 @@ TEST_F (BandDisplayTest, PowerOffIgnoresPressesAndStopsRunningDrags)
     for (const float x : { centreX, (float) mouseX (state.lowHz), (float) mouseX (state.highHz) })
     {
         press (x, midY());
-        EXPECT_EQ (display.getDragMode(), 0);
+        EXPECT_EQ (display.getDragMode(), DragMode::none);
         drag (x + 120.0f, midY());
         release (x + 120.0f, midY());
     }
@@ -662,4 +673,182 @@ TEST_F (BandDisplayTest, CursorFollowsTheZones)
     display.setMouseCursor (C::LeftRightResizeCursor);
     release (lowX, midY());
     EXPECT_TRUE (display.getMouseCursor() == C::NormalCursor);
+}
+
+//============================================================================== what stays cached
+TEST_F (BandDisplayTest, KeptPicturesNeverOutliveWhatTheyShow)
+{
+    // Whatever one display has kept from earlier frames, it must look exactly like a
+    // display that draws the same state from scratch.
+    prepare (44100.0);
+    const VelkExciterAudioProcessor::ScopedAnalysis analysis (rig.proc);
+    rig.set ("amount", 100.0f);
+    display.setSize (1000, 400);
+    paintOf (display);
+    int checks = 0;
+
+    const auto matchesAFreshDisplay = [&] (const char* after)
+    {
+        // Every other check on a high-density screen, where the pictures are kept at twice
+        // the size.
+        const int scale = ++checks % 2 == 0 ? 2 : 1;
+        const auto kept = paintOf (display, scale);
+        BandDisplay fresh (rig.proc);
+        fresh.setSize (display.getWidth(), display.getHeight());
+        const auto drawn = paintOf (fresh, scale);
+        for (int y = 0; y < kept.getHeight(); ++y)
+            for (int x = 0; x < kept.getWidth(); ++x)
+                if (kept.getPixelAt (x, y) != drawn.getPixelAt (x, y))
+                {
+                    ADD_FAILURE() << "after " << after << ": pixel " << x << ", " << y << " differs: "
+                                  << kept.getPixelAt (x, y).toDisplayString (true) << " kept, "
+                                  << drawn.getPixelAt (x, y).toDisplayString (true) << " drawn afresh";
+                    return;
+                }
+    };
+
+    rig.run (TestRig::sine (2, 20000, 3000.0, 44100.0, 0.7f));
+    matchesAFreshDisplay ("a measurement and harmonics");
+    setBand (1200.0f, 0.8f);
+    matchesAFreshDisplay ("moving the band");
+    setBand (5000.0f, 1.5f);
+    matchesAFreshDisplay ("moving it back");
+    rig.run (TestRig::sine (2, 3000, 3000.0, 44100.0, 0.01f));
+    matchesAFreshDisplay ("the glow fading");
+    display.setSize (700, 300);
+    matchesAFreshDisplay ("a resize");
+    rig.set ("power", 0.0f);
+    matchesAFreshDisplay ("switching off");
+    rig.set ("power", 1.0f);
+    matchesAFreshDisplay ("switching on again");
+    matchesAFreshDisplay ("going to the other screen");
+    prepare (32000.0);
+    rig.run (TestRig::noise (2, 9000, 0.3f));
+    matchesAFreshDisplay ("a new sample rate");
+}
+
+//==============================================================================
+namespace
+{
+    // A background with some texture, so that blending shows in every channel.
+    juce::Image backgroundFor (juce::Image::PixelFormat format)
+    {
+        juce::Image image (format, 300, 200, true);
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff20304a), 0.0f, 0.0f, juce::Colour (0x80a0c0e0), 300.0f, 200.0f, false));
+        g.fillAll();
+        return image;
+    }
+
+    // How many pixels differ by more than `tolerance` in some stored byte (premultiplied,
+    // as blended), and by how much at most.
+    std::pair<int, int> differences (const juce::Image& a, const juce::Image& b, int tolerance)
+    {
+        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+        int over = 0, largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                int d = 0;
+                for (int k = 0; k < pa.pixelStride; ++k)
+                    d = std::max (d, std::abs ((int) pa.getPixelPointer (x, y)[k] - (int) pb.getPixelPointer (x, y)[k]));
+                largest = std::max (largest, d);
+                over += d > tolerance ? 1 : 0;
+            }
+        return { over, largest };
+    }
+
+    // A jagged line across the picture, like a measured spectrum.
+    std::vector<juce::Point<float>> jaggedLine (int seed)
+    {
+        juce::Random random (seed);
+        std::vector<juce::Point<float>> points;
+        for (float x = -6.0f; x < 295.0f; x += 1.37f)
+            points.push_back ({ x, 100.0f + 40.0f * std::sin (0.05f * x) + 18.0f * (random.nextFloat() - 0.5f) });
+        return points;
+    }
+}
+
+TEST (PathFiller, FillsPixelForPixelAsJuceDoes)
+{
+    const auto line = jaggedLine (4);
+    juce::Path ribbon, stroke, shapes;
+    velk::gui::PathFiller::Polygons ribbonPolygon; // the same outline, without a juce::Path
+    {
+        const auto outline = [&] (auto& out)
+        {
+            out.startNewSubPath (line.front().x, line.front().y - 6.0f);
+            for (const auto& p : line)
+                out.lineTo (p.x, p.y - 6.0f - 4.0f * std::abs (std::sin (0.1f * p.x)));
+            for (auto p = line.rbegin(); p != line.rend(); ++p)
+                out.lineTo (p->x, p->y + 6.0f);
+            out.closeSubPath();
+        };
+        outline (ribbon);
+        outline (ribbonPolygon);
+
+        juce::Path curve;
+        curve.startNewSubPath (line.front());
+        for (const auto& p : line)
+            curve.lineTo (p);
+        juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroke, curve);
+
+        shapes.addRoundedRectangle (40.3f, 20.7f, 90.2f, 130.9f, 14.0f);
+        shapes.addEllipse (150.5f, 60.25f, 80.0f, 50.5f);
+        shapes.addTriangle (10.0f, 190.0f, 290.0f, 170.2f, 200.0f, 5.5f); // overlaps the others: non-zero winding
+    }
+
+    struct Case { const char* name; const juce::Path* path; juce::Colour colour; juce::Rectangle<int> clip; int tolerance, allowedOver; };
+    const Case cases[] = {
+        // Outlines that never cover a pixel twice come out the same, to a level of coverage.
+        { "ribbon", &ribbon, juce::Colour (0x8aff261a), { 0, 0, 300, 200 }, 2, 0 },
+        { "ribbon, clipped", &ribbon, juce::Colour (0xc7fcfcfc), { 37, 52, 150, 90 }, 2, 0 },
+        { "opaque ribbon", &ribbon, juce::Colour (0xff4fd4ff), { 0, 0, 300, 200 }, 2, 0 },
+        // Where an outline folds over itself, a partly covered pixel may differ: a few.
+        { "stroke", &stroke, juce::Colour (0xc7fcfcfc), { 0, 0, 300, 200 }, 2, 60 },
+        { "overlapping shapes", &shapes, juce::Colour (0x9040ff80), { 0, 0, 300, 200 }, 2, 60 },
+    };
+
+    velk::gui::PathFiller filler;
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.name << (format == juce::Image::RGB ? ", RGB" : ", ARGB"));
+            auto byJuce = backgroundFor (format);
+            {
+                juce::Graphics g (byJuce);
+                g.reduceClipRegion (c.clip);
+                g.setColour (c.colour);
+                g.fillPath (*c.path);
+            }
+            auto byFiller = backgroundFor (format);
+            filler.fill (byFiller, c.clip, *c.path, c.colour);
+
+            const auto [over, largest] = differences (byJuce, byFiller, c.tolerance);
+            EXPECT_LE (over, c.allowedOver) << "largest difference " << largest;
+            EXPECT_GT (differences (backgroundFor (format), byFiller, 0).first, 100) << "nothing drawn";
+
+            // Clipped, exactly the pixels of the whole fill inside the clip, and none outside.
+            auto whole = backgroundFor (format);
+            filler.fill (whole, whole.getBounds(), *c.path, c.colour);
+            auto inside = backgroundFor (format);
+            {
+                const juce::Image::BitmapData from (whole, juce::Image::BitmapData::readOnly);
+                juce::Image::BitmapData to (inside, juce::Image::BitmapData::readWrite);
+                for (int y = c.clip.getY(); y < c.clip.getBottom(); ++y)
+                    std::memcpy (to.getPixelPointer (c.clip.getX(), y), from.getPixelPointer (c.clip.getX(), y),
+                                 (size_t) (c.clip.getWidth() * to.pixelStride));
+            }
+            for (int y = 0; y < inside.getHeight(); ++y)
+                for (int x = 0; x < inside.getWidth(); ++x)
+                    if (inside.getPixelAt (x, y) != byFiller.getPixelAt (x, y))
+                        ADD_FAILURE() << "clipped fill differs at " << x << ", " << y;
+
+            if (c.path == &ribbon)
+            {
+                auto fromPolygons = backgroundFor (format);
+                filler.fill (fromPolygons, c.clip, ribbonPolygon, c.colour);
+                EXPECT_EQ (differences (fromPolygons, byFiller, 0).first, 0) << "outline given as polygons";
+            }
+        }
 }

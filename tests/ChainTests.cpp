@@ -16,7 +16,7 @@ namespace
             for (int n = from; n < (int) in[c].size(); ++n)
             {
                 const float expected = n < latency ? 0.0f : in[c][(size_t) (n - latency)] * gain;
-                if (tolerance == 0.0f)
+                if (juce::exactlyEqual (tolerance, 0.0f))
                     ASSERT_EQ (out[c][(size_t) n], expected) << "channel " << c << " sample " << n;
                 else
                     ASSERT_NEAR (out[c][(size_t) n], expected, tolerance * std::max (1.0f, std::abs (expected)))
@@ -90,7 +90,7 @@ TEST_P (ChoiceAndChannels, NonFiniteInputNeverReachesTheOutputAndHarmonicsResume
         for (auto& ch : bad)
         {
             ch[(size_t) badAt[i]] = badValues[i];
-            clean[&ch - &bad[0]][(size_t) badAt[i]] = 0.0f;
+            clean[(size_t) (&ch - &bad[0])][(size_t) badAt[i]] = 0.0f;
         }
 
     const auto out = withBadSamples.run (bad);

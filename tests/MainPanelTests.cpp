@@ -1,5 +1,7 @@
 #include "GuiHelpers.h"
 #include "PanelFixture.h"
+#include "PrepareLikeHost.h"
+#include "RecordingWindow.h"
 #include "gui/DialLookAndFeel.h"
 #include "gui/VelkExciterGUI.h"
 
@@ -7,6 +9,37 @@ class MainPanel : public PanelFixture
 {
 protected:
     static bool powered (juce::Component& c) { return velk::gui::isPowered (c); }
+
+    // Audio until the analysers have published exactly one more measurement: they measure
+    // every 2048 samples once the first 8192 are in.
+    void measureOnce()
+    {
+        if (! prepared)
+        {
+            velk::host::prepareLikeHost (*proc, 48000.0, 512);
+            prepared = true;
+            play (8192 - 2048);
+        }
+        play (2048);
+    }
+
+    void play (int samples)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int done = 0; done < samples; done += 512)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.4f * std::sin (0.07f * (float) (clock + i)) + 0.2f * (2.0f * random.nextFloat() - 1.0f));
+            clock += 512;
+            proc->processBlock (buffer, midi);
+        }
+    }
+
+    bool prepared = false;
+    int clock = 0;
+    juce::Random random { 3 };
 };
 
 TEST_F (MainPanel, DialsAreEqualSquaresSideBySideAcrossTheWidth)
@@ -127,4 +160,86 @@ TEST_F (MainPanel, LabelsShowParameterChangesMadeElsewhere)
     EXPECT_EQ (panel->getValueLabel (0).getText(), "6.20 kHz");
     EXPECT_EQ (panel->getValueLabel (1).getText(), "1.10 oct");
     EXPECT_EQ (panel->getValueLabel (6).getText(), "-0.6 dB");
+}
+
+TEST_F (MainPanel, EveryOpenEditorShowsEveryMeasurementAndPaintingTakesNone)
+{
+    // A host may show the plug-in's window twice: two panels on one processor.
+    const VelkExciterAudioProcessor::ScopedAnalysis analysis (*proc);
+    VelkExciterGUI second (*proc);
+    second.setSize (1121, 626);
+    const auto& first = panel->getBandDisplay().getShownSnapshot();
+    const auto& other = second.getBandDisplay().getShownSnapshot();
+
+    std::vector<float> lastShown (first.processedDb.begin(), first.processedDb.end());
+    for (int round = 0; round < 6; ++round)
+    {
+        measureOnce();
+        // Either timer may fire first; the one that comes second must not miss out.
+        if (round % 2 == 0)
+        {
+            panel->runTimerTickForTesting();
+            second.runTimerTickForTesting();
+        }
+        else
+        {
+            second.runTimerTickForTesting();
+            panel->runTimerTickForTesting();
+        }
+
+        const auto& newest = proc->takeLatestSnapshot(); // nothing queued now: the copy both took
+        EXPECT_EQ (first.processedDb, newest.processedDb) << round;
+        EXPECT_EQ (other.processedDb, newest.processedDb) << round;
+        EXPECT_EQ (other.harmonicsDb, newest.harmonicsDb) << round;
+        EXPECT_FALSE (std::equal (lastShown.begin(), lastShown.end(), newest.processedDb.begin())) << "no new measurement in round " << round;
+        lastShown.assign (newest.processedDb.begin(), newest.processedDb.end());
+    }
+
+    // Painting, however often, leaves the measurements to the timers.
+    measureOnce();
+    const auto serial = proc->getSnapshotSerial();
+    for (int i = 0; i < 3; ++i)
+        gui_test::paintToImage (*panel);
+    EXPECT_EQ (proc->getSnapshotSerial(), serial);
+    EXPECT_NE (first.processedDb, proc->takeLatestSnapshot().processedDb);
+}
+
+TEST_F (MainPanel, TimerTicksRepaintOnlyWhatChanged)
+{
+    const VelkExciterAudioProcessor::ScopedAnalysis analysis (*proc);
+    velk::test::RecordingWindow window (*panel);
+    auto& peer = *window.getRecordingPeer();
+    const auto inPanel = [this] (juce::Component& c) { return panel->getLocalArea (&c, c.getLocalBounds()); };
+
+    panel->runTimerTickForTesting();
+    peer.takeInvalidRegion();
+
+    // Nothing changed: nothing to draw.
+    panel->runTimerTickForTesting();
+    EXPECT_TRUE (peer.takeInvalidRegion().isEmpty());
+
+    // The host picks another oversampling choice: the button going out and the one
+    // lighting up repaint, nothing else.
+    proc->setParamValue ("oversampling", 3.0f);
+    panel->runTimerTickForTesting();
+    const auto buttons = peer.takeInvalidRegion();
+    EXPECT_TRUE (buttons.containsRectangle (inPanel (panel->getOversamplingButton (2))));
+    EXPECT_TRUE (buttons.containsRectangle (inPanel (panel->getOversamplingButton (3))));
+    EXPECT_FALSE (buttons.intersects (inPanel (panel->getOversamplingButton (0))));
+    EXPECT_TRUE (inPanel (panel->getOversamplingButton (2)).getUnion (inPanel (panel->getOversamplingButton (3)))
+                     .contains (buttons.getBounds()));
+
+    // A new measurement redraws inside the band display only.
+    measureOnce();
+    panel->runTimerTickForTesting();
+    const auto spectra = peer.takeInvalidRegion();
+    EXPECT_FALSE (spectra.isEmpty());
+    EXPECT_TRUE (inPanel (panel->getBandDisplay()).contains (spectra.getBounds()));
+    panel->runTimerTickForTesting();
+    EXPECT_TRUE (peer.takeInvalidRegion().isEmpty()) << "the same measurement drawn twice";
+
+    // Switching off changes the look of nearly everything.
+    proc->setParamValue ("power", 0.0f);
+    panel->runTimerTickForTesting();
+    EXPECT_TRUE (peer.takeInvalidRegion().containsRectangle (panel->getLocalBounds()));
 }

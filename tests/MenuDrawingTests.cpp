@@ -187,7 +187,9 @@ TEST (IconButton, GenericHighlightOnlyWhenEnabledAndWanted)
         EXPECT_NEAR (image.getPixelAt (30, 30).getAlpha(), c.centreAlpha, 1);
         EXPECT_NEAR (image.getPixelAt (8, 8).getAlpha(), c.cornerAlpha, 1);
         if (c.centreAlpha > 0)
+        {
             EXPECT_GT (image.getPixelAt (30, 30).getBrightness(), 0.95f);
+        }
     }
 }
 
@@ -197,7 +199,7 @@ TEST (IconButton, ToggledPlateDimsWhenDisabled)
     for (const auto& c : enablementCases)
     {
         SCOPED_TRACE (c.name);
-        const bool enabled = c.alpha == 255.0f;
+        const bool enabled = juce::exactlyEqual (c.alpha, 255.0f);
         const float fill = enabled ? 168.0f : 25.0f, outline = enabled ? 208.0f : 24.0f;
 
         Mounted m (100, 100);
@@ -223,15 +225,14 @@ TEST (IconButton, IconChoice)
     struct Case
     {
         const char* name;
-        int kind;
+        IconButton::IconKind kind;
         bool drawable;
         juce::uint32 centre; // 0: nothing drawn there
     };
     const Case cases[] = {
-        { "no icon", 0, false, 0 },
-        { "gear", IconButton::gearIcon, false, 0xFFDCE6F0 },
-        { "unknown kind", 3, false, 0 },
-        { "drawable wins over the gear", IconButton::gearIcon, true, 0xFFFF0000 },
+        { "no icon", IconButton::IconKind::none, false, 0 },
+        { "gear", IconButton::IconKind::gear, false, 0xFFDCE6F0 },
+        { "drawable wins over the gear", IconButton::IconKind::gear, true, 0xFFFF0000 },
     };
 
     for (const auto& c : cases)
@@ -266,10 +267,10 @@ TEST (IconButton, HistoryArrowsFillTheirOwnPlateOnlyWhileHovered)
     };
     const Case cases[] = { { false, false, 0 }, { true, false, 40 }, { true, true, 60 } };
 
-    for (int kind : { IconButton::undoIcon, IconButton::redoIcon })
+    for (auto kind : { IconButton::IconKind::undoArrow, IconButton::IconKind::redoArrow })
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (testing::Message() << "kind " << kind << ", highlighted " << c.highlighted << ", down " << c.down);
+            SCOPED_TRACE (testing::Message() << "kind " << (int) kind << ", highlighted " << c.highlighted << ", down " << c.down);
             IconButton button ("history");
             button.setSize (80, 40);
             button.iconKind = kind;
@@ -282,13 +283,15 @@ TEST (IconButton, HistoryArrowsFillTheirOwnPlateOnlyWhileHovered)
             // The probe outside the plate does sit in the generic highlight when it is on.
             button.showsHighlight = true;
             if (c.highlighted)
+            {
                 EXPECT_GT (paintButton (button, c.highlighted, c.down).getPixelAt (12, 20).getAlpha(), 30);
+            }
         }
 }
 
 TEST (IconButton, RedoIsUndoMirrored)
 {
-    auto render = [] (int kind, bool highlighted)
+    auto render = [] (IconButton::IconKind kind, bool highlighted)
     {
         IconButton button ("history");
         button.setSize (64, 48);
@@ -302,8 +305,8 @@ TEST (IconButton, RedoIsUndoMirrored)
     for (bool highlighted : { false, true })
     {
         SCOPED_TRACE (highlighted ? "hovered" : "idle");
-        const auto undo = render (IconButton::undoIcon, highlighted);
-        const auto redo = render (IconButton::redoIcon, highlighted);
+        const auto undo = render (IconButton::IconKind::undoArrow, highlighted);
+        const auto redo = render (IconButton::IconKind::redoArrow, highlighted);
 
         int worstMirrored = 0, unmirroredDifferences = 0;
         for (int y = 0; y < 48; ++y)

@@ -82,11 +82,8 @@ TEST (Processor, AcceptsOnlyMatchingMonoOrStereoLayouts)
     for (const auto& in : sets)
         for (const auto& out : sets)
         {
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (in);
-            layout.outputBuses.add (out);
             const bool expected = in == out && (out == Set::mono() || out == Set::stereo());
-            EXPECT_EQ (proc.checkBusesLayoutSupported (layout), expected)
+            EXPECT_EQ (proc.checkBusesLayoutSupported (velk::host::busesLayout (in, out)), expected)
                 << in.getDescription() << " -> " << out.getDescription();
         }
 }

@@ -40,8 +40,10 @@ namespace
             case negInf:    return -std::numeric_limits<float>::infinity();
             case denormal:  return (i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() * (float) (1 + i % 1000);
             case fullScale: return (i / 7) % 2 == 0 ? 1.0f : -1.0f;
-            default:        return 0.0f;
+            case none:
+            case numBursts: break;
         }
+        return 0.0f;
     }
 }
 
@@ -66,7 +68,8 @@ TEST (Soak, RandomAutomationHostileInputAndRepreparationStayFiniteWithSteadyLate
     juce::AudioBuffer<float> buffer (2, 4096);
     juce::MidiBuffer midi;
     long faults[numBursts] = {}, faultSamples = 0, reprepares = 0, moves = 0, blocks = 0;
-    long nonFinite = 0, tooLoud = 0, latencyChanges = 0, allocations = 0, locks = 0;
+    long nonFinite = 0, tooLoud = 0, latencyChanges = 0;
+    [[maybe_unused]] long allocations = 0, locks = 0; // counted where the probes are built in
     float peak = 0.0f;
     Burst burst = none;
     int burstLeft = 0;

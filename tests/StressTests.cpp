@@ -6,6 +6,7 @@
 // builds it also counts allocations and locks on the audio thread.
 #include "PresetFixture.h"
 #include "PluginEditor.h"
+#include "PrepareLikeHost.h"
 
 #if VELK_COUNT_ALLOCATIONS
  #include "AudioThreadProbes.h"
@@ -23,16 +24,6 @@ namespace
         return text.isNotEmpty() ? text.getDoubleValue() : fallback;
     }
 
-    void prepareStereo (VelkExciterAudioProcessor& proc, double rate, int block)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (juce::AudioChannelSet::stereo());
-        layout.outputBuses.add (juce::AudioChannelSet::stereo());
-        proc.setBusesLayout (layout);
-        proc.setRateAndBufferSizeDetails (rate, block);
-        proc.prepareToPlay (rate, block);
-    }
-
     struct AudioThreadReport
     {
         long blocks = 0, suspendedBlocks = 0, nonFinite = 0, tooLoud = 0, allocations = 0, locks = 0, reprepares = 0;
@@ -46,7 +37,7 @@ TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
 {
     const double seconds = secondsFromEnvironment ("VELK_STRESS_SECONDS", 8.0);
     constexpr int preparedBlock = 512;
-    prepareStereo (*proc, 48000.0, preparedBlock);
+    velk::host::prepareLikeHost (*proc, 48000.0, preparedBlock);
 
     std::atomic<bool> stop { false };
     std::atomic<long> blocksDone { 0 };
@@ -67,7 +58,7 @@ TEST_F (Stress, ProcessingPresetsUndoStateAndAutomationRaceWithoutHarm)
             {
                 const juce::ScopedLock sl (proc->getCallbackLock());
                 prepared = random.nextBool() ? 256 : preparedBlock;
-                prepareStereo (*proc, random.nextBool() ? 44100.0 : 96000.0, prepared);
+                velk::host::prepareLikeHost (*proc, random.nextBool() ? 44100.0 : 96000.0, prepared);
                 ++report.reprepares;
             }
 

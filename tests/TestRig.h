@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "PrepareLikeHost.h"
 
 #include <cmath>
 #include <optional>
@@ -27,13 +28,7 @@ struct TestRig
 
     void prepare (double sampleRate, int blockSize, int channels = 2)
     {
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        proc.setBusesLayout (layout);
-        proc.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        proc.prepareToPlay (sampleRate, blockSize);
+        velk::host::prepareLikeHost (proc, sampleRate, blockSize, channels);
         block = blockSize;
     }
 

@@ -155,9 +155,9 @@ namespace
             V sums[sumsInFlight];
             sumPairs (history + i, t, sums);
 
-            float scratch[spread * pass];
+            float scratch[(size_t) (spread * pass)];
             const bool whole = count - i >= pass;
-            finish (sums, centre, i, whole ? out + spread * i : scratch);
+            finish (sums, centre, i, whole ? out + (size_t) (spread * i) : scratch);
 
             if (! whole)
                 std::memcpy (out + spread * i, scratch, sizeof (float) * (size_t) (spread * (count - i)));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace velk::dsp
@@ -46,7 +48,8 @@ public:
 
     const TptCoefficients& forCutoff (float cutoffHz) noexcept
     {
-        if (cutoffHz != lastCutoff)
+        // A cache keyed on the exact value: the same bits give the same coefficients.
+        if (std::bit_cast<std::uint32_t> (cutoffHz) != std::bit_cast<std::uint32_t> (lastCutoff))
         {
             coefficients = TptCoefficients::make (cutoffHz, sampleRate, r2);
             lastCutoff = cutoffHz;

@@ -1,9 +1,11 @@
 #include "gui/BandDisplay.h"
 
-#include "gui/BandGeometry.h"
+#include "gui/CachedImages.h"
+#include "gui/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace velk::gui
@@ -15,22 +17,85 @@ namespace
     constexpr int gridLevels[] = { 12, -12, -36, -60, -84 };
 
     const juce::Colour labelColour { 0x64dce8f2 };
+    const juce::Colour haloColour { 0xff4fd4ff };
 
-    // Closed outline round the curve, thickness[i] above and below point i.
-    juce::Path ribbonAround (const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<float>& thickness)
+    // The glow's three layers round the curve: half-thickness as a share of the plot
+    // height per unit of width, colour, and opacity per unit of the widest glow.
+    struct GlowLayer
     {
-        juce::Path ribbon;
+        float scale;
+        juce::uint32 rgb;
+        float alpha;
+    };
+    constexpr GlowLayer glowLayers[] = { { 0.27f, 0xff0a08, 0.27f }, { 0.152f, 0xff261a, 0.52f }, { 0.086f, 0xff4f38, 0.78f } };
+
+    // Closed outline round the curve, thickness[i] above and below point i. Where the
+    // thickness is 0 the outline pinches to the curve and encloses nothing, so only the
+    // stretches with some thickness are outlined, each from the pinch point before it to
+    // the one after it: the same area, and far fewer edges for the rasteriser when the
+    // harmonics are strong in only part of the spectrum.
+    template <typename Outline>
+    void outlineRibbon (const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<float>& thickness,
+                        Outline& ribbon)
+    {
         const size_t n = xs.size();
         if (n == 0 || ys.size() != n || thickness.size() != n)
-            return ribbon;
+            return;
 
-        ribbon.startNewSubPath (xs[0], ys[0] - thickness[0]);
-        for (size_t i = 1; i < n; ++i)
-            ribbon.lineTo (xs[i], ys[i] - thickness[i]);
-        for (size_t i = n; i-- > 0;)
-            ribbon.lineTo (xs[i], ys[i] + thickness[i]);
-        ribbon.closeSubPath();
-        return ribbon;
+        for (size_t i = 0; i < n;)
+        {
+            if (thickness[i] <= 0.0f && (i + 1 == n || thickness[i + 1] <= 0.0f))
+            {
+                ++i;
+                continue;
+            }
+
+            const size_t first = i;
+            size_t last = i + 1;
+            while (last < n - 1 && thickness[last] > 0.0f)
+                ++last;
+            last = std::min (last, n - 1);
+
+            ribbon.startNewSubPath (xs[first], ys[first] - thickness[first]);
+            for (size_t k = first + 1; k <= last; ++k)
+                ribbon.lineTo (xs[k], ys[k] - thickness[k]);
+            for (size_t k = last + 1; k-- > first;)
+                ribbon.lineTo (xs[k], ys[k] + thickness[k]);
+            ribbon.closeSubPath();
+
+            i = last == n - 1 ? n : last; // a pinch point also starts the next stretch
+        }
+    }
+
+    float curveThickness (float plotHeight) noexcept { return std::max (0.01f * plotHeight, 1.0f); }
+
+    // The image pixels an area of the component covers.
+    juce::Rectangle<int> pixelsOf (juce::Rectangle<int> area, float pixelScale)
+    {
+        return (area.toFloat() * pixelScale).getSmallestIntegerContainer();
+    }
+
+    // Copies a block of pixels between two images of one format: the block `pixels` of
+    // `to` gets the same-sized block of `from` that starts at `source`.
+    void copyBlock (juce::Image& from, juce::Point<int> source, juce::Image& to, juce::Rectangle<int> pixels)
+    {
+        if (pixels.isEmpty())
+            return;
+
+        const juce::Image::BitmapData src (from, source.x, source.y, pixels.getWidth(), pixels.getHeight(),
+                                           juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData dest (to, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+                                      juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < pixels.getHeight(); ++y)
+            std::memcpy (dest.getLinePointer (y), src.getLinePointer (y), (size_t) (pixels.getWidth() * dest.pixelStride));
+    }
+
+    // Copies the pixels of an area (in component pixels) from one cached image to another
+    // of the same size.
+    void copyArea (juce::Image& from, juce::Image& to, juce::Rectangle<int> area, float pixelScale)
+    {
+        const auto pixels = pixelsOf (area, pixelScale).getIntersection (to.getBounds());
+        copyBlock (from, pixels.getPosition(), to, pixels);
     }
 } // namespace
 
@@ -38,12 +103,200 @@ BandDisplay::BandDisplay (VelkExciterAudioProcessor& p) : processor (p)
 {
 }
 
-void BandDisplay::paint (juce::Graphics& g)
+float BandDisplay::topHz() const noexcept
 {
-    const float w = (float) getWidth();
-    const float h = (float) getHeight();
+    return band::drawnAxisTopHz (shownSnapshot.sampleRate, shownState.maxHz);
+}
+
+void BandDisplay::refresh()
+{
+    // The processor keeps one copy for all its editors; the serial tells this display
+    // whether another editor has already taken a measurement it has not shown.
+    const auto& newest = processor.takeLatestSnapshot();
+    const auto serial = processor.getSnapshotSerial();
+    const auto state = processor.getBandDisplayState();
+
+    const bool newMeasurement = ! hasShownSnapshot || serial != shownSerial;
+    if (newMeasurement)
+    {
+        shownSnapshot = newest;
+        shownSerial = serial;
+        hasShownSnapshot = true;
+    }
+
+    const bool wasPowered = shownState.powered;
+    const float oldTop = topHz();
+    const auto oldBand = bandKey();
+    shownState = state;
+
+    const auto plot = band::drawnPlot ((float) getWidth(), (float) getHeight());
+
+    if (state.powered != wasPowered || ! juce::exactlyEqual (topHz(), oldTop))
+    {
+        layOutTrace (trace, plot, shownSnapshot, band::axisLowHz, topHz());
+        frameDirty = allOfIt();
+        repaint();
+        return;
+    }
+
+    if (! state.powered)
+        return; // a switched-off display shows the bare panel, which nothing here moves
+
+    // The band itself is redrawn into the underlay when painted; here only the area it
+    // moves over is marked.
+    if (const auto newBand = bandKey(); ! (newBand == oldBand))
+        repaint (bandArea (oldBand).getUnion (bandArea (newBand)));
+
+    if (! newMeasurement)
+        return;
+
+    layOutTrace (nextTrace, plot, shownSnapshot, band::axisLowHz, topHz());
+    if (nextTrace.drawsTheSameAs (trace))
+        return;
+
+    const auto changed = trace.bounds.getUnion (nextTrace.bounds);
+    frameDirty = frameDirty.getUnion (changed);
+    repaint (changed);
+    std::swap (trace, nextTrace);
+}
+
+void BandDisplay::parentHierarchyChanged()
+{
+    // Over an opaque parent the display paints that parent's pixels into its own images,
+    // so the window need not paint the parent again under every frame.
+    auto* parent = getParentComponent();
+    setOpaque (parent != nullptr && parent->isOpaque());
+    backdrop = {};
+}
+
+void BandDisplay::resized()
+{
+    layOutTrace (trace, band::drawnPlot ((float) getWidth(), (float) getHeight()), shownSnapshot, band::axisLowHz, topHz());
+    frameDirty = allOfIt();
+}
+
+//==============================================================================
+BandDisplay::BackdropKey BandDisplay::backdropKeyFor (float pixelScale) const noexcept
+{
+    // Switched off, the display is the bare panel whatever the axis.
+    auto* parent = isOpaque() ? getParentComponent() : nullptr;
+    return { getWidth(), getHeight(), pixelScale,
+             parent != nullptr ? getBounds() : juce::Rectangle<int>(),
+             parent != nullptr ? parent->getLocalBounds() : juce::Rectangle<int>(),
+             shownState.powered, shownState.powered ? topHz() : 0.0f };
+}
+
+BandDisplay::BandKey BandDisplay::bandKey() const noexcept
+{
+    // The band lights up with the harmonics it is generating, but never goes dark.
+    const float glow = std::clamp (0.1f + 0.32f * shownState.activity, 0.1f, 0.32f);
+
+    BandKey key { shownState.lowHz, shownState.highHz, shownState.centreHz, {} };
+    for (size_t i = 0; i < key.haloAlphas.size(); ++i)
+        key.haloAlphas[i] = haloColour.withAlpha ((0.22f - 0.04f * (float) i) * glow).getAlpha();
+    return key;
+}
+
+juce::Rectangle<int> BandDisplay::bandArea (const BandKey& key) const noexcept
+{
+    if (! shownState.powered)
+        return {};
+
+    const auto plot = band::drawnPlot ((float) getWidth(), (float) getHeight());
+    const float top = topHz();
+    const float xLow = band::xForHz (plot, std::max (key.lowHz, 0.001f), top);
+    const float xHigh = band::xForHz (plot, std::max (key.highHz, 0.001f), top);
+    const float pw = plot.getWidth(), ph = plot.getHeight();
+
+    // The outermost halo ring, the handles and the edge lines, with room for antialiasing;
+    // the band is drawn clipped to the plot.
+    const float reachX = std::max (0.03f * pw, 0.5f * std::max (0.005f * pw, 4.0f)) + 3.0f;
+    const juce::Rectangle<float> extent (std::min (xLow, xHigh) - reachX, plot.getY(),
+                                         std::max (2.0f, xHigh - xLow) + 2.0f * reachX, ph);
+    return extent.getSmallestIntegerContainer().getIntersection (plot.toNearestInt());
+}
+
+void BandDisplay::updateCaches (float pixelScale)
+{
+    const auto key = backdropKeyFor (pixelScale);
+    if (! backdrop.isValid() || ! (key == backdropKey))
+    {
+        renderBackdrop (key);
+        backdropKey = key;
+        bandPatches.clear();
+        bandPatchBytes = 0;
+        underlay = backdrop.createCopy();
+        frame = backdrop.createCopy();
+        underlayHasBand = false;
+        frameDirty = allOfIt();
+    }
+
+    if (! key.powered)
+        return;
+
+    const auto band = bandKey();
+    if (underlayHasBand && band == underlayBandKey)
+        return;
+
+    const auto area = bandArea (band);
+    const auto changed = underlayHasBand ? area.getUnion (bandArea (underlayBandKey)) : area;
+    renderBand (band, changed);
+    underlayBandKey = band;
+    underlayHasBand = true;
+    frameDirty = frameDirty.getUnion (changed);
+}
+
+void BandDisplay::composeFrame()
+{
+    const auto area = frameDirty.getIntersection (allOfIt());
+    frameDirty = {};
+    if (area.isEmpty())
+        return;
+
+    copyArea (underlay, frame, area, backdropKey.pixelScale);
+    if (! shownState.powered)
+        return;
+
+    if (juce::exactlyEqual (backdropKey.pixelScale, 1.0f))
+    {
+        // Pixel for pixel what drawTrace() would draw, several times faster.
+        for (int layer = 0; layer < Trace::numRibbons && trace.widest > 0.0f; ++layer)
+        {
+            trace.ribbon (layer, ribbonOutline);
+            filler.fill (frame, area, ribbonOutline, trace.ribbonColour (layer));
+        }
+
+        juce::Path outline;
+        trace.curveStroke().createStrokedPath (outline, trace.curve(), {}, 1.0f);
+        filler.fill (frame, area, outline, Trace::curveColour);
+        return;
+    }
+
+    juce::Graphics g (frame);
+    cached::scaleToComponent (g, backdropKey.pixelScale);
+    g.reduceClipRegion (area);
+    drawTrace (g, trace);
+}
+
+void BandDisplay::renderBackdrop (const BackdropKey& key)
+{
+    auto* parent = isOpaque() ? getParentComponent() : nullptr;
+    backdrop = cached::blankImage (parent != nullptr ? juce::Image::RGB : juce::Image::ARGB, key.width, key.height, key.pixelScale);
+    juce::Graphics g (backdrop);
+    cached::scaleToComponent (g, key.pixelScale);
+
+    if (parent != nullptr)
+    {
+        juce::Graphics::ScopedSaveState behind (g);
+        g.setOrigin (-key.placeInParent.getPosition());
+        g.reduceClipRegion (key.placeInParent);
+        parent->paint (g);
+    }
+
+    const float w = (float) key.width;
+    const float h = (float) key.height;
     const auto panel = band::panelArea (w, h);
-    const auto plot = band::drawnPlot (w, h);
+    const auto plot = band::plotInside (panel);
     const float px = plot.getX(), py = plot.getY(), pw = plot.getWidth(), ph = plot.getHeight();
     const float bottom = plot.getBottom();
 
@@ -53,35 +306,27 @@ void BandDisplay::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0x1cffffff));
     g.drawRoundedRectangle (panel, 0.08f * panel.getHeight(), 1.0f);
 
-    const auto state = processor.getBandDisplayState();
-    // A local copy: the processor's snapshot is replaced on the next take.
-    const VelkExciterAudioProcessor::SpectrumSnapshot snapshot = processor.takeLatestSnapshot();
-    const float topHz = band::drawnAxisTopHz (snapshot.sampleRate, state.maxHz);
-
-    if (! state.powered)
+    if (! key.powered)
         return;
-
-    const auto xFor = [&] (float hz) { return band::xForHz (plot, hz, topHz); };
-    const auto yFor = [&] (float db) { return band::yForDb (plot, db); };
 
     g.setFont (juce::FontOptions (0.085f * ph));
 
     for (const float f : gridFrequencies)
     {
-        if (f < band::axisLowHz || f > topHz)
+        if (f < band::axisLowHz || f > key.topHz)
             continue;
 
-        const float x = xFor (f);
+        const float x = band::xForHz (plot, f, key.topHz);
         if (bottom > py)
         {
             g.setColour (juce::Colour (0x18ffffff));
-            g.fillRect (juce::Rectangle<float> ((float) std::round (x), py, 1.0f, ph));
+            g.fillRect (juce::Rectangle<float> ((float) roundHalfAway (x), py, 1.0f, ph));
         }
 
         g.setColour (labelColour);
         g.drawFittedText (band::frequencyLabel (f),
-                          juce::Rectangle<int> ((int) std::round (x - 0.035f * pw), (int) std::round (bottom - 0.025f * ph),
-                                                (int) std::round (0.07f * pw), (int) std::round (0.12f * ph)),
+                          juce::Rectangle<int> (roundHalfAway (x - 0.035f * pw), roundHalfAway (bottom - 0.025f * ph),
+                                                roundHalfAway (0.07f * pw), roundHalfAway (0.12f * ph)),
                           juce::Justification::centred, 1, 0.0f);
     }
 
@@ -90,17 +335,17 @@ void BandDisplay::paint (juce::Graphics& g)
 
     for (const int d : gridLevels)
     {
-        const float y = yFor ((float) d);
+        const float y = band::yForDb (plot, (float) d);
         if (pw > 0.0f)
         {
             g.setColour (juce::Colour (0x12ffffff));
-            g.fillRect (juce::Rectangle<float> (px, (float) std::round (y), pw, 1.0f));
+            g.fillRect (juce::Rectangle<float> (px, (float) roundHalfAway (y), pw, 1.0f));
         }
 
         g.setColour (labelColour);
         g.drawFittedText (juce::String (d) + " dB",
-                          juce::Rectangle<int> ((int) std::round (px + 0.006f * pw), (int) std::round (y - 0.05f * ph),
-                                                (int) std::round (0.1f * pw), (int) std::round (0.1f * ph)),
+                          juce::Rectangle<int> (roundHalfAway (px + 0.006f * pw), roundHalfAway (y - 0.05f * ph),
+                                                roundHalfAway (0.1f * pw), roundHalfAway (0.1f * ph)),
                           juce::Justification::centredLeft, 1, 0.0f);
     }
 
@@ -109,58 +354,118 @@ void BandDisplay::paint (juce::Graphics& g)
     g.setFont (smallFont);
     g.drawText ("Oversampling", juce::Rectangle<int> ((int) (0.7f * w), (int) (0.065f * h), (int) (0.1f * w), (int) (0.06f * h)),
                 juce::Justification::centred, true);
-
-    const float xLow = xFor (std::max (state.lowHz, 0.001f));
-    const float xHigh = xFor (std::max (state.highHz, 0.001f));
-    const float xCentre = state.centreHz < band::axisLowHz ? xFor (band::axisLowHz) : xFor (std::min (topHz, state.centreHz));
-    // The band lights up with the harmonics it is generating, but never goes dark.
-    const float glow = std::clamp (0.1f + 0.32f * state.activity, 0.1f, 0.32f);
-
-    {
-        // Edges beyond the axis top (analyser rate below the band's limit) are cut off here.
-        juce::Graphics::ScopedSaveState clipped (g);
-        g.reduceClipRegion (plot.toNearestInt());
-
-        const juce::Rectangle<float> body (xLow, py + 0.12f * ph, std::max (2.0f, xHigh - xLow), 0.76f * ph);
-        const float corner = 0.08f * ph;
-
-        for (int i = 0; i < 4; ++i)
-        {
-            g.setColour (juce::Colour (0xff4fd4ff).withAlpha ((0.22f - 0.04f * (float) i) * glow));
-            g.fillRoundedRectangle (body.expanded (0.01f * (float) i * pw, 0.016f * (float) i * ph), corner);
-        }
-
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x4c3dbafa), body.getCentreX(), body.getY(),
-                                                 juce::Colour (0xc21a3854), body.getCentreX(), body.getBottom(), false));
-        g.fillRoundedRectangle (body, corner);
-        g.setColour (juce::Colour (0x36ffffff));
-        g.drawRoundedRectangle (body, corner, 1.2f);
-
-        g.setColour (juce::Colour (0x3effffff));
-        g.drawLine (xLow, py, xLow, bottom, 1.0f);
-        g.drawLine (xHigh, py, xHigh, bottom, 1.0f);
-
-        g.setColour (juce::Colour (0x78ffffff));
-        g.drawLine (xCentre, py - 0.03f * ph, xCentre, bottom, 1.6f);
-
-        const float handleWidth = std::max (0.005f * pw, 4.0f);
-        g.setColour (juce::Colour (0xb4ffffff));
-        for (const float x : { xLow, xHigh })
-            g.fillRoundedRectangle (juce::Rectangle<float> (handleWidth, 0.16f * ph).withCentre ({ x, py + 0.5f * ph }), handleWidth);
-    }
-
-    drawMeasuredSpectra (g, plot, snapshot, band::axisLowHz, topHz);
 }
 
-void BandDisplay::drawMeasuredSpectra (juce::Graphics& g, juce::Rectangle<float> plot,
-                                       const VelkExciterAudioProcessor::SpectrumSnapshot& snapshot,
-                                       float lowestHz, float highestHz) const
+void BandDisplay::renderBand (const BandKey& key, juce::Rectangle<int> areaToRestore)
+{
+    // Back to the bare backdrop where the band was, then the band where it is now.
+    copyArea (backdrop, underlay, areaToRestore, backdropKey.pixelScale);
+
+    const auto pixels = pixelsOf (bandArea (key), backdropKey.pixelScale).getIntersection (underlay.getBounds());
+    if (pixels.isEmpty())
+        return;
+
+    // The band's glow flickers with the harmonics, but between a few dozen levels at most
+    // (the alpha bytes of its rings), and a band that stays put looks the same at each
+    // level every time: the drawings are kept and copied back.
+    const auto kept = std::find_if (bandPatches.begin(), bandPatches.end(), [&] (const auto& p) { return p.key == key; });
+    if (kept != bandPatches.end())
+    {
+        copyBlock (kept->pixels, {}, underlay, pixels);
+        std::rotate (kept, kept + 1, bandPatches.end());
+        return;
+    }
+
+    {
+        juce::Graphics g (underlay);
+        cached::scaleToComponent (g, backdropKey.pixelScale);
+        g.reduceClipRegion (areaToRestore);
+        drawBand (g, key);
+    }
+
+    const auto bytesOf = [] (const juce::Image& image)
+    {
+        return (size_t) image.getWidth() * (size_t) image.getHeight() * (image.getFormat() == juce::Image::RGB ? 3u : 4u);
+    };
+    const auto bytes = bytesOf (underlay) / (size_t) underlay.getWidth() / (size_t) underlay.getHeight()
+                       * (size_t) pixels.getWidth() * (size_t) pixels.getHeight();
+    while (! bandPatches.empty() && bandPatchBytes + bytes > maxBandPatchBytes)
+    {
+        bandPatchBytes -= bytesOf (bandPatches.front().pixels);
+        bandPatches.erase (bandPatches.begin());
+    }
+    if (bytes > maxBandPatchBytes)
+        return;
+
+    BandPatch patch { key, juce::Image (underlay.getFormat(), pixels.getWidth(), pixels.getHeight(), false) };
+    copyBlock (underlay, pixels.getPosition(), patch.pixels, patch.pixels.getBounds());
+    bandPatches.push_back (std::move (patch));
+    bandPatchBytes += bytes;
+}
+
+void BandDisplay::drawBand (juce::Graphics& g, const BandKey& key) const
+{
+    const auto plot = band::drawnPlot ((float) getWidth(), (float) getHeight());
+    const float py = plot.getY(), pw = plot.getWidth(), ph = plot.getHeight();
+    const float bottom = plot.getBottom();
+    const float top = topHz();
+
+    const float xLow = band::xForHz (plot, std::max (key.lowHz, 0.001f), top);
+    const float xHigh = band::xForHz (plot, std::max (key.highHz, 0.001f), top);
+    const float xCentre = key.centreHz < band::axisLowHz ? band::xForHz (plot, band::axisLowHz, top)
+                                                         : band::xForHz (plot, std::min (top, key.centreHz), top);
+
+    // Edges beyond the axis top (analyser rate below the band's limit) are cut off here.
+    juce::Graphics::ScopedSaveState clipped (g);
+    g.reduceClipRegion (plot.toNearestInt());
+
+    const juce::Rectangle<float> body (xLow, py + 0.12f * ph, std::max (2.0f, xHigh - xLow), 0.76f * ph);
+    const float corner = 0.08f * ph;
+
+    for (size_t i = 0; i < key.haloAlphas.size(); ++i)
+    {
+        g.setColour (haloColour.withAlpha (key.haloAlphas[i]));
+        g.fillRoundedRectangle (body.expanded (0.01f * (float) i * pw, 0.016f * (float) i * ph), corner);
+    }
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x4c3dbafa), body.getCentreX(), body.getY(),
+                                             juce::Colour (0xc21a3854), body.getCentreX(), body.getBottom(), false));
+    g.fillRoundedRectangle (body, corner);
+    g.setColour (juce::Colour (0x36ffffff));
+    g.drawRoundedRectangle (body, corner, 1.2f);
+
+    g.setColour (juce::Colour (0x3effffff));
+    g.drawLine (xLow, py, xLow, bottom, 1.0f);
+    g.drawLine (xHigh, py, xHigh, bottom, 1.0f);
+
+    g.setColour (juce::Colour (0x78ffffff));
+    g.drawLine (xCentre, py - 0.03f * ph, xCentre, bottom, 1.6f);
+
+    const float handleWidth = std::max (0.005f * pw, 4.0f);
+    g.setColour (juce::Colour (0xb4ffffff));
+    for (const float x : { xLow, xHigh })
+        g.fillRoundedRectangle (juce::Rectangle<float> (handleWidth, 0.16f * ph).withCentre ({ x, py + 0.5f * ph }), handleWidth);
+}
+
+void BandDisplay::paint (juce::Graphics& g)
+{
+    const float pixelScale = cached::pixelScaleOf (g);
+    updateCaches (pixelScale);
+    composeFrame();
+    cached::draw (g, frame, pixelScale);
+}
+
+//==============================================================================
+void BandDisplay::layOutTrace (Trace& t, juce::Rectangle<float> plot, const SpectrumSnapshot& snapshot,
+                               float lowestHz, float highestHz)
 {
     const float px = plot.getX(), pw = plot.getWidth(), ph = plot.getHeight();
-    const int n = std::max ((int) std::round (0.72f * pw), 160);
-    constexpr int numBins = VelkExciterAudioProcessor::SpectrumSnapshot::numBins;
+    const int n = std::max (roundHalfAway (0.72f * pw), 160);
+    constexpr int numBins = SpectrumSnapshot::numBins;
 
-    std::vector<float> xs ((size_t) n), ys ((size_t) n), harmonics ((size_t) n);
+    t.xs.resize ((size_t) n);
+    t.ys.resize ((size_t) n);
+    std::vector<float> harmonics ((size_t) n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -170,46 +475,110 @@ void BandDisplay::drawMeasuredSpectra (juce::Graphics& g, juce::Rectangle<float>
 
         if (snapshot.sampleRate > 0.0)
         {
-            const float t = std::clamp ((x - px) / std::max (pw, 1.0f), 0.0f, 1.0f);
-            const float hz = lowestHz * std::pow (highestHz / lowestHz, t);
+            const float t01 = std::clamp ((x - px) / std::max (pw, 1.0f), 0.0f, 1.0f);
+            const float hz = lowestHz * std::pow (highestHz / lowestHz, t01);
             processedDb = band::spectrumLevelAt (snapshot.processedDb.data(), numBins, snapshot.sampleRate, hz);
             harmonicsDb = band::spectrumLevelAt (snapshot.harmonicsDb.data(), numBins, snapshot.sampleRate, hz);
         }
 
-        xs[(size_t) i] = x;
-        ys[(size_t) i] = band::yForDb (plot, processedDb);
+        t.xs[(size_t) i] = x;
+        t.ys[(size_t) i] = band::yForDb (plot, processedDb);
         harmonics[(size_t) i] = harmonicsDb;
     }
 
-    juce::Path curve;
-    curve.startNewSubPath (xs[0], ys[0]);
-    for (int i = 1; i < n; ++i)
-        curve.lineTo (xs[(size_t) i], ys[(size_t) i]);
-
     // The harmonics are not drawn as a curve of their own: they glow round the processed
     // curve where they are strong, so one can see which part of the output they feed.
-    const auto widths = band::glowWidths (harmonics);
-    const float widest = *std::max_element (widths.begin(), widths.end());
+    t.widths = band::glowWidths (harmonics);
+    t.widest = *std::max_element (t.widths.begin(), t.widths.end());
+    t.plotHeight = ph;
 
-    if (widest > 0.0f)
+    const float glowReach = t.widest > 0.0f ? ph * glowLayers[0].scale : 0.0f;
+    float minY = t.ys[0], maxY = minY;
+    for (int i = 0; i < n; ++i)
     {
-        struct Layer { float scale; juce::uint32 rgb; float alpha; };
-        constexpr Layer layers[] = { { 0.27f, 0xff0a08, 0.27f }, { 0.152f, 0xff261a, 0.52f }, { 0.086f, 0xff4f38, 0.78f } };
+        const float reach = glowReach * t.widths[(size_t) i];
+        minY = std::min (minY, t.ys[(size_t) i] - reach);
+        maxY = std::max (maxY, t.ys[(size_t) i] + reach);
+    }
+    // Room for the stroke's round caps and the antialiasing round every edge.
+    const float margin = 0.5f * curveThickness (ph) + 2.0f;
+    t.bounds = juce::Rectangle<float>::leftTopRightBottom (t.xs.front() - margin, minY - margin, t.xs.back() + margin, maxY + margin)
+                   .getSmallestIntegerContainer();
+}
 
-        std::vector<float> thickness ((size_t) n);
-        for (const auto& layer : layers)
-        {
-            for (int i = 0; i < n; ++i)
-                thickness[(size_t) i] = ph * widths[(size_t) i] * layer.scale;
+const juce::Colour BandDisplay::Trace::curveColour { 0xc7fcfcfc };
 
-            g.setColour (juce::Colour (0xff000000 | layer.rgb).withAlpha (layer.alpha * widest));
-            g.fillPath (ribbonAround (xs, ys, thickness));
-        }
+std::vector<float> BandDisplay::Trace::ribbonThickness (int layer) const
+{
+    std::vector<float> thickness (xs.size());
+    for (size_t i = 0; i < xs.size(); ++i)
+        thickness[i] = plotHeight * widths[i] * glowLayers[layer].scale;
+    return thickness;
+}
+
+juce::Path BandDisplay::Trace::ribbon (int layer) const
+{
+    juce::Path path;
+    outlineRibbon (xs, ys, ribbonThickness (layer), path);
+    return path;
+}
+
+void BandDisplay::Trace::ribbon (int layer, PathFiller::Polygons& outline) const
+{
+    outline.clear();
+    outlineRibbon (xs, ys, ribbonThickness (layer), outline);
+}
+
+juce::Colour BandDisplay::Trace::ribbonColour (int layer) const
+{
+    return juce::Colour (0xff000000 | glowLayers[layer].rgb).withAlpha (glowLayers[layer].alpha * widest);
+}
+
+juce::Path BandDisplay::Trace::curve() const
+{
+    juce::Path path;
+    if (xs.empty())
+        return path;
+
+    path.preallocateSpace ((int) (3 * xs.size() + 1));
+    path.startNewSubPath (xs[0], ys[0]);
+    for (size_t i = 1; i < xs.size(); ++i)
+        path.lineTo (xs[i], ys[i]);
+    return path;
+}
+
+juce::PathStrokeType BandDisplay::Trace::curveStroke() const
+{
+    return { curveThickness (plotHeight), juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+bool BandDisplay::Trace::drawsTheSameAs (const Trace& other) const noexcept
+{
+    return juce::exactlyEqual (widest, other.widest) && juce::exactlyEqual (plotHeight, other.plotHeight) && xs == other.xs
+        && ys == other.ys && widths == other.widths;
+}
+
+void BandDisplay::drawTrace (juce::Graphics& g, const Trace& t)
+{
+    if (t.xs.empty())
+        return;
+
+    for (int layer = 0; layer < Trace::numRibbons && t.widest > 0.0f; ++layer)
+    {
+        g.setColour (t.ribbonColour (layer));
+        g.fillPath (t.ribbon (layer));
     }
 
-    g.setColour (juce::Colour (0xc7fcfcfc));
-    g.strokePath (curve, juce::PathStrokeType (std::max (0.01f * ph, 1.0f), juce::PathStrokeType::curved,
-                                               juce::PathStrokeType::rounded));
+    g.setColour (Trace::curveColour);
+    g.strokePath (t.curve(), t.curveStroke());
+}
+
+void BandDisplay::drawMeasuredSpectra (juce::Graphics& g, juce::Rectangle<float> plot, const SpectrumSnapshot& snapshot,
+                                       float lowestHz, float highestHz) const
+{
+    Trace t;
+    layOutTrace (t, plot, snapshot, lowestHz, highestHz);
+    drawTrace (g, t);
 }
 
 //==============================================================================
@@ -224,22 +593,22 @@ void BandDisplay::mouseDown (const juce::MouseEvent& e)
                                                 live.lowHz, live.highHz, live.centreHz, live.maxHz);
     const auto p = e.position;
 
-    if (const int edge = zones.edgeAt (p); edge != 0)
+    if (const auto edge = zones.edgeAt (p); edge != Edge::none)
     {
-        dragMode = 2;
+        dragMode = DragMode::moveEdge;
         dragEdge = edge;
     }
     else if (zones.inBody (p))
     {
-        dragMode = 1;
-        dragEdge = 0;
+        dragMode = DragMode::moveBand;
+        dragEdge = Edge::none;
         // Keeps the point under the pointer fixed on the band, wherever it was grabbed.
         grabOffset = zones.centreX - p.x;
     }
     else
     {
-        dragMode = 0;
-        dragEdge = 0;
+        dragMode = DragMode::none;
+        dragEdge = Edge::none;
         grabOffset = 0.0f;
         return;
     }
@@ -258,12 +627,12 @@ void BandDisplay::mouseDrag (const juce::MouseEvent& e)
     const float top = band::interactionAxisTopHz (dragStartState.maxHz);
     const float x = (float) e.x;
 
-    if (dragMode == 1)
+    if (dragMode == DragMode::moveBand)
     {
         processor.setParamValue (VelkExciterAudioProcessor::paramFrequency,
                                  band::movedCentreHz (plot, x + grabOffset, dragStartState.maxHz));
     }
-    else if (dragMode == 2)
+    else if (dragMode == DragMode::moveEdge)
     {
         const auto edited = band::draggedEdge (dragStartState.lowHz, dragStartState.highHz, dragStartState.maxHz,
                                                dragEdge, band::hzForX (plot, x, top));
@@ -280,8 +649,8 @@ void BandDisplay::mouseUp (const juce::MouseEvent&)
         ownsUndoTransaction = false;
     }
 
-    dragMode = 0;
-    dragEdge = 0;
+    dragMode = DragMode::none;
+    dragEdge = Edge::none;
 
     // The top-left corner is outside every zone: the arrow stays until the pointer moves.
     if (processor.getBandDisplayState().powered)
@@ -309,7 +678,7 @@ void BandDisplay::updateCursor (juce::Point<float> position)
     const auto zones = band::HitZones::forBand ((float) getWidth(), (float) getHeight(),
                                                 live.lowHz, live.highHz, live.centreHz, live.maxHz);
 
-    if (zones.edgeAt (position) != 0)
+    if (zones.edgeAt (position) != Edge::none)
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     else if (zones.overBand (position))
         setMouseCursor (juce::MouseCursor::DraggingHandCursor);

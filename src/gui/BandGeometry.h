@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/SpectrumAnalyser.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
@@ -13,8 +15,17 @@ namespace velk::gui::band
 {
 
 constexpr float axisLowHz = 20.0f;
-constexpr float floorDb = -96.0f;
-constexpr float ceilingDb = 12.0f;
+
+// The level axis spans exactly what the analysers can measure.
+constexpr float floorDb = SpectrumSnapshot::floorDb;
+constexpr float ceilingDb = SpectrumSnapshot::ceilingDb;
+
+enum class Edge
+{
+    none,
+    lower,
+    upper
+};
 
 // Header strip on top (the oversampling buttons sit over it), margins round the plot.
 inline juce::Rectangle<float> plotInside (juce::Rectangle<float> area) noexcept
@@ -130,17 +141,17 @@ struct HitZones
             && p.y >= plot.getY() - dy && p.y < plot.getBottom() + dy;
     }
 
-    // 0 none, 1 lower edge, 2 upper edge. On a narrow band the zones overlap and the nearer
-    // edge wins; an exact tie goes to the lower edge.
-    int edgeAt (juce::Point<float> p) const noexcept
+    // On a narrow band the zones overlap and the nearer edge wins; an exact tie goes to
+    // the lower edge.
+    Edge edgeAt (juce::Point<float> p) const noexcept
     {
         const bool low = inEdgeZone (lowX, p);
         const bool high = inEdgeZone (highX, p);
 
         if (low && high)
-            return std::abs (p.x - highX) < std::abs (p.x - lowX) ? 2 : 1;
+            return std::abs (p.x - highX) < std::abs (p.x - lowX) ? Edge::upper : Edge::lower;
 
-        return high ? 2 : (low ? 1 : 0);
+        return high ? Edge::upper : (low ? Edge::lower : Edge::none);
     }
 
     bool inBody (juce::Point<float> p) const noexcept
@@ -171,15 +182,15 @@ inline float movedCentreHz (juce::Rectangle<float> plot, float centreX, float ma
 
 // Dragging one edge keeps the other where it was at the press. The edges may not cross:
 // they stay at least 1 % apart before Width's own range applies.
-inline BandParameters draggedEdge (float lowHz, float highHz, float maxHz, int edge, float pointerHz) noexcept
+inline BandParameters draggedEdge (float lowHz, float highHz, float maxHz, Edge edge, float pointerHz) noexcept
 {
     const float top = interactionAxisTopHz (maxHz);
     float lo = lowHz;
     float hi = highHz;
 
-    if (edge == 2)
+    if (edge == Edge::upper)
         hi = std::max (1.01f * lo, std::min (top, pointerHz));
-    else if (edge == 1)
+    else if (edge == Edge::lower)
         lo = pointerHz < axisLowHz ? axisLowHz : std::min (hi / 1.01f, pointerHz);
 
     const float frequency = std::clamp (std::sqrt (lo * hi), axisLowHz, std::max (axisLowHz, maxHz));

@@ -45,26 +45,26 @@ void SliderValueLabel::refreshMetrics()
     const float w = (float) getWidth(), h = (float) getHeight();
     fontHeight = std::max (9.0f, 0.58f * h);
 
-    const juce::Font font { juce::FontOptions { fontHeight } };
-    if (getFont() != font)
-        setFont (font); // repaints
+    const juce::Font wanted { juce::FontOptions { fontHeight } };
+    if (getFont() != wanted)
+        setFont (wanted); // repaints
 
     setBorderSize (juce::BorderSize<int> (std::max (2, juce::roundToInt (0.12f * h)), std::max (3, juce::roundToInt (0.05f * w)),
                                           std::max (2, juce::roundToInt (0.12f * h)), std::max (3, juce::roundToInt (0.05f * w))));
 
-    if (auto* editor = getCurrentTextEditor())
-        applyEditorFont (*editor);
+    if (auto* inlineEditor = getCurrentTextEditor())
+        applyEditorFont (*inlineEditor);
 }
 
-void SliderValueLabel::applyEditorFont (juce::TextEditor& editor) const
+void SliderValueLabel::applyEditorFont (juce::TextEditor& inlineEditor) const
 {
-    editor.applyFontToAllText (juce::Font (juce::FontOptions (fontHeight)));
+    inlineEditor.applyFontToAllText (juce::Font (juce::FontOptions (fontHeight)));
 }
 
 void SliderValueLabel::resized()
 {
-    if (auto* editor = getCurrentTextEditor())
-        editor->setBounds (getLocalBounds());
+    if (auto* inlineEditor = getCurrentTextEditor())
+        inlineEditor->setBounds (getLocalBounds());
     refreshMetrics();
 }
 
@@ -73,14 +73,14 @@ void SliderValueLabel::lookAndFeelChanged()
     refreshMetrics();
 }
 
-void SliderValueLabel::editorShown (juce::TextEditor* editor)
+void SliderValueLabel::editorShown (juce::TextEditor* shown)
 {
     refreshMetrics();
-    if (editor == nullptr)
+    if (shown == nullptr)
         return;
-    editor->setJustification (juce::Justification::centred);
-    editor->setSelectAllWhenFocused (true);
-    applyEditorFont (*editor);
+    shown->setJustification (juce::Justification::centred);
+    shown->setSelectAllWhenFocused (true);
+    applyEditorFont (*shown);
 }
 
 void SliderValueLabel::textWasEdited()

@@ -19,7 +19,7 @@ public:
 
     void resized() override;
     void lookAndFeelChanged() override;
-    void editorShown (juce::TextEditor* editor) override;
+    void editorShown (juce::TextEditor* shown) override;
     void textWasEdited() override;
 
     float getFontHeight() const noexcept { return fontHeight; }
@@ -31,7 +31,7 @@ public:
     static const juce::Colour hiddenTextColour;
 
 private:
-    void applyEditorFont (juce::TextEditor& editor) const;
+    void applyEditorFont (juce::TextEditor& inlineEditor) const;
 
     VelkExciterAudioProcessor& processor;
     juce::Slider& slider;

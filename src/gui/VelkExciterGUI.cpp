@@ -1,5 +1,7 @@
 #include "gui/VelkExciterGUI.h"
 
+#include "gui/CachedImages.h"
+#include "gui/Rounding.h"
 #include "gui/ValueText.h"
 
 #include <cmath>
@@ -12,12 +14,18 @@ namespace
         return velk::params::info ((velk::params::Index) (velk::params::firstContinuous + column));
     }
 
-    int roundHalfAway (float v) { return (int) std::round (v); }
+    // Switched off, the captions fade almost out with the values under them.
+    juce::Colour captionColour (bool powered) { return juce::Colour (powered ? 0xBEF2F8FC : 0x28F2F8FC); }
 }
+
+using velk::roundHalfAway;
 
 VelkExciterGUI::VelkExciterGUI (VelkExciterAudioProcessor& p)
     : processor (p), bandDisplay (p), powerButton (p)
 {
+    // The background fills every pixel, so nothing behind the panel needs painting.
+    setOpaque (true);
+
     for (auto& dial : dials)
     {
         dial.setSliderStyle (juce::Slider::RotaryVerticalDrag);
@@ -72,6 +80,7 @@ VelkExciterGUI::VelkExciterGUI (VelkExciterAudioProcessor& p)
     updateSliderPowerState();
     refreshValueLabels();
     updateOversamplingButtons();
+    bandDisplay.refresh();
     startTimer (timerIntervalMs);
 }
 
@@ -94,13 +103,15 @@ void VelkExciterGUI::selectOversampling (int choice)
     processor.commitUndoTransactionIfNeeded();
 }
 
+// Each step repaints only what it changes: a button whose look changed, a label whose
+// text changed, the parts of the display that moved. The power button follows its
+// parameter through its attachment, which repaints it when the state flips.
 void VelkExciterGUI::timerCallback()
 {
     updateOversamplingButtons();
     updateSliderPowerState();
     refreshValueLabels();
-    bandDisplay.repaint();
-    powerButton.repaint();
+    bandDisplay.refresh();
 }
 
 void VelkExciterGUI::updateOversamplingButtons()
@@ -111,9 +122,13 @@ void VelkExciterGUI::updateOversamplingButtons()
     for (int i = 0; i < numOversamplingChoices; ++i)
     {
         auto& button = oversamplingButtons[(size_t) i];
-        button.getProperties().set (velk::gui::poweredProperty, powered);
-        button.setToggleState (i == index, juce::dontSendNotification);
-        button.repaint();
+        auto& look = button.getProperties();
+        if (! look.contains (velk::gui::poweredProperty) || (bool) look[velk::gui::poweredProperty] != powered)
+        {
+            look.set (velk::gui::poweredProperty, powered);
+            button.repaint();
+        }
+        button.setToggleState (i == index, juce::dontSendNotification); // repaints when it flips
     }
 }
 
@@ -149,7 +164,7 @@ void VelkExciterGUI::refreshValueLabels()
 
 juce::Colour VelkExciterGUI::getCaptionColour() const
 {
-    return juce::Colour (processor.getPowerState() ? 0xBEF2F8FC : 0x28F2F8FC);
+    return captionColour (processor.getPowerState());
 }
 
 void VelkExciterGUI::resized()
@@ -204,7 +219,23 @@ void VelkExciterGUI::resized()
 
 void VelkExciterGUI::paint (juce::Graphics& g)
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
+    const float pixelScale = velk::gui::cached::pixelScaleOf (g);
+    const BackgroundKey key { getWidth(), getHeight(), pixelScale, processor.getPowerState() };
+    if (! background.isValid() || ! (key == backgroundKey))
+    {
+        renderBackground (key);
+        backgroundKey = key;
+    }
+    velk::gui::cached::draw (g, background, pixelScale);
+}
+
+void VelkExciterGUI::renderBackground (const BackgroundKey& key)
+{
+    background = velk::gui::cached::blankImage (juce::Image::RGB, key.width, key.height, key.pixelScale);
+    juce::Graphics g (background);
+    velk::gui::cached::scaleToComponent (g, key.pixelScale);
+
+    const float w = (float) key.width, h = (float) key.height;
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF080D12), 0.0f, 0.0f, juce::Colour (0xFF03070B), 0.5f * w, h, false));
     g.fillAll();
@@ -234,7 +265,7 @@ void VelkExciterGUI::paint (juce::Graphics& g)
 
     const auto& first = dials[0];
     const float R = 0.15f * (float) first.getHeight();
-    g.setColour (getCaptionColour());
+    g.setColour (captionColour (key.powered));
     g.setFont (juce::Font (juce::FontOptions (0.9f * R, juce::Font::bold)));
     for (const auto& dial : dials)
         g.drawText (dial.getName(), juce::Rectangle<int> (dial.getX(), (int) ((float) first.getY() - R), first.getWidth(), (int) R),

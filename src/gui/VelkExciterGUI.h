@@ -13,8 +13,10 @@
 #include <memory>
 
 // The main panel: title, band display, seven dials with captions and value labels, the
-// power button and the oversampling buttons. It follows the processor on a 33 ms timer
-// and wraps every edit in an undo transaction.
+// power button and the oversampling buttons. It follows the processor on a 33 ms timer,
+// repainting only what changed, and wraps every edit in an undo transaction. Its own
+// drawing (background, title, display frame, captions) changes only with the size and
+// the power, so it is kept in an image.
 class VelkExciterGUI : public juce::Component, private juce::Timer
 {
 public:
@@ -47,8 +49,21 @@ public:
     void runTimerTickForTesting() { timerCallback(); }
 
 private:
+    struct BackgroundKey
+    {
+        int width = 0, height = 0;
+        float pixelScale = 0.0f;
+        bool powered = false;
+
+        bool operator== (const BackgroundKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && juce::exactlyEqual (pixelScale, o.pixelScale) && powered == o.powered;
+        }
+    };
+
     void timerCallback() override;
     void selectOversampling (int choice);
+    void renderBackground (const BackgroundKey& key);
 
     VelkExciterAudioProcessor& processor;
     DialLookAndFeel dialLookAndFeel;
@@ -62,6 +77,8 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> powerAttachment;
     juce::Rectangle<float> titleArea;
     bool lastPowerState = true;
+    juce::Image background;
+    BackgroundKey backgroundKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelkExciterGUI)
 };

@@ -201,15 +201,15 @@ void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         return;
     }
 
-    if (iconKind == gearIcon)
+    if (iconKind == IconKind::gear)
     {
         float d = 0.64f * std::min (r.getWidth(), r.getHeight());
         if (useFixedIconSize)
             d = std::max (0.0f, std::min ({ r.getWidth(), fixedIconWidth, r.getHeight(), fixedIconHeight }));
         drawGear (g, r.getCentre(), d, a);
     }
-    else if (iconKind == undoIcon || iconKind == redoIcon)
+    else if (iconKind == IconKind::undoArrow || iconKind == IconKind::redoArrow)
     {
-        drawHistoryArrow (g, *this, r, iconKind == redoIcon, highlighted, down, a);
+        drawHistoryArrow (g, *this, r, iconKind == IconKind::redoArrow, highlighted, down, a);
     }
 }

@@ -20,18 +20,23 @@ public:
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    // The built-in vector icons, drawn when there is no drawable.
+    enum class IconKind
+    {
+        none,
+        gear,
+        undoArrow,
+        redoArrow
+    };
+
     juce::String labelText;                     // drawn as a text button when not empty
     std::unique_ptr<juce::Drawable> iconDrawable;
-    int iconKind = 0;                           // 1 gear, 4 undo arrow, 5 redo arrow, 0 none
+    IconKind iconKind = IconKind::none;
     bool useFixedIconSize = false;
     float fixedIconWidth = 0.0f;
     float fixedIconHeight = 0.0f;
     bool roundHighlight = true;
     bool showsHighlight = true;
-
-    static constexpr int gearIcon = 1;
-    static constexpr int undoIcon = 4;
-    static constexpr int redoIcon = 5;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)

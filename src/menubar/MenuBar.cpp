@@ -1,5 +1,8 @@
 #include "menubar/MenuBar.h"
 
+#include "gui/Rounding.h"
+#include "menubar/GuiScales.h"
+
 namespace
 {
     // A six-toothed gear with a round hole, 24 x 24 units.
@@ -7,52 +10,47 @@ namespace
         R"(<svg focusable="false" fill="#D1D1D1" aria-hidden="true" viewBox="0 0 24 24">)"
         R"(<path fill-rule="evenodd" d="M10.4 2.5h3.2l.5 2.4a7.6 7.6 0 0 1 2 1.15l2.3-.8 1.6 2.77-1.8 1.63a7.6 7.6 0 0 1 0 2.3l1.8 1.63-1.6 2.77-2.3-.8a7.6 7.6 0 0 1-2 1.15l-.5 2.4h-3.2l-.5-2.4a7.6 7.6 0 0 1-2-1.15l-2.3.8-1.6-2.77 1.8-1.63a7.6 7.6 0 0 1 0-2.3L4.01 8.02l1.6-2.77 2.3.8a7.6 7.6 0 0 1 2-1.15zM12 8.4a3.6 3.6 0 1 0 0 7.2 3.6 3.6 0 0 0 0-7.2z"/>)"
         R"(</svg>)";
-
-    constexpr const char* guiScaleKeys[] = { "50", "75", "100", "125", "150" };
-    constexpr float guiScaleFactors[] = { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f };
-    constexpr const char* guiScaleTexts[] = { "50%", "75%", "100%", "125%", "150%" };
-
-    int roundHalfAway (float v) { return (int) std::round (v); }
 }
+
+using velk::roundHalfAway;
 
 juce::String MenuBar::menuArrow()
 {
     return juce::String ("  ") + juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xbe"));
 }
 
+static_assert (MenuBar::numGuiScalePresets == (int) velk::gui_scale::presets.size()
+               && MenuBar::scale100 == velk::gui_scale::defaultIndex);
+
 juce::String MenuBar::guiScaleKey (int index)
 {
-    return juce::isPositiveAndBelow (index, numGuiScalePresets) ? juce::String (guiScaleKeys[index]) : juce::String ("100");
+    return velk::gui_scale::at (index).key;
 }
 
 float MenuBar::guiScaleFactor (int index)
 {
-    return juce::isPositiveAndBelow (index, numGuiScalePresets) ? guiScaleFactors[index] : 1.0f;
+    return velk::gui_scale::at (index).factor;
 }
 
 int MenuBar::guiScaleIndexForKey (const juce::String& key)
 {
-    const auto k = key.trim().toLowerCase();
-    if (k == "50") return scale50;
-    if (k == "75") return scale75;
-    if (k == "125") return scale125;
-    if (k == "150") return scale150;
-    return scale100;
+    return velk::gui_scale::indexOrDefault (key);
 }
 
-MenuBar::MenuBar (AppInfo info) : userPreferences (std::move (info))
+MenuBar::MenuBar (AppInfo info, PresettableProcessor* processor, std::function<void (GuiScalePreset)> guiScaleCallback)
+    : presettable (processor), onGuiScalePresetChanged (std::move (guiScaleCallback)), userPreferences (std::move (info))
 {
     undoButton.showsHighlight = false;
-    undoButton.iconKind = IconButton::undoIcon;
+    undoButton.iconKind = IconButton::IconKind::undoArrow;
     redoButton.showsHighlight = false;
-    redoButton.iconKind = IconButton::redoIcon;
+    redoButton.iconKind = IconButton::IconKind::redoArrow;
     presetButton.labelText = "Presets" + menuArrow();
     saveButton.labelText = "Save";
 
     if (auto svg = juce::parseXML (settingsIconSvg))
         settingsButton.iconDrawable = juce::Drawable::createFromSVG (*svg);
     if (settingsButton.iconDrawable == nullptr)
-        settingsButton.iconKind = IconButton::gearIcon;
+        settingsButton.iconKind = IconButton::IconKind::gear;
 
     for (auto* button : { &undoButton, &redoButton, &presetButton, &saveButton })
         addAndMakeVisible (*button);
@@ -64,6 +62,17 @@ MenuBar::MenuBar (AppInfo info) : userPreferences (std::move (info))
     saveButton.onClick = [this] { showSavePresetDialog(); };
     settingsButton.onClick = [this] { showSettingsMenu(); };
 
+    // With somewhere to send a chosen display size, the menu bar offers the sizes and
+    // keeps the default one in the preferences file.
+    if (onGuiScalePresetChanged)
+    {
+        userPreferences.setStorageParameters();
+        currentGuiScalePreset = getSavedDefaultGuiScalePreset();
+        settingsButton.setVisible (true);
+    }
+
+    refreshPresetButtonText();
+    updateUndoRedoButtonState();
     startTimer (125);
 }
 
@@ -99,8 +108,12 @@ void MenuBar::refreshPresetButtonText()
     if (text == "Preset")
         text = "Presets";
 
-    presetButton.labelText = text + menuArrow();
-    presetButton.repaint();
+    // Polled eight times a second: repaint only when the text changes.
+    if (text + menuArrow() != presetButton.labelText)
+    {
+        presetButton.labelText = text + menuArrow();
+        presetButton.repaint();
+    }
 }
 
 void MenuBar::updateUndoRedoButtonState()
@@ -254,7 +267,7 @@ juce::PopupMenu MenuBar::buildSettingsMenu()
     menu.setLookAndFeel (&menuLookAndFeel);
     menu.addSectionHeader ("Display Size");
     for (int i = 0; i < numGuiScalePresets; ++i)
-        menu.addItem (guiScaleBaseId + i, guiScaleTexts[i], true, i == currentGuiScalePreset);
+        menu.addItem (guiScaleBaseId + i, velk::gui_scale::at (i).menuText, true, i == currentGuiScalePreset);
     menu.addSeparator();
     menu.addItem (makeDefaultId, "Make Default", true, userPreferences.isGuiScaleAutoSaveEnabled());
     return menu;

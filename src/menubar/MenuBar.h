@@ -40,7 +40,10 @@ public:
     static constexpr int guiScaleBaseId = 920001;
     static constexpr int makeDefaultId = 920007;
 
-    explicit MenuBar (AppInfo info = {});
+    // The processor's presets and undo history, and where a chosen display size goes;
+    // without the second the settings button stays hidden and the preferences closed.
+    explicit MenuBar (AppInfo info = {}, PresettableProcessor* presettable = nullptr,
+                      std::function<void (GuiScalePreset)> onGuiScalePresetChanged = {});
     ~MenuBar() override;
 
     void paint (juce::Graphics& g) override;

@@ -45,11 +45,10 @@ bool MenuBar::userPresetExists (const juce::String& name) const
 
     // Compare the file names the presets are stored under, so that any name that would
     // replace an existing file is recognised, whatever characters were typed.
-    const auto file = PresetManager::cleanPresetName (name);
+    juce::StringArray files;
     for (const auto& existing : presettable->getUserPresetNames())
-        if (PresetManager::cleanPresetName (existing).equalsIgnoreCase (file))
-            return true;
-    return false;
+        files.add (PresetManager::cleanPresetName (existing));
+    return files.contains (PresetManager::cleanPresetName (name), true);
 }
 
 juce::String MenuBar::getDefaultSaveName() const
@@ -65,19 +64,11 @@ juce::String MenuBar::getDefaultSaveName() const
     }
 
     const auto names = presettable->getUserPresetNames();
-    const auto taken = [&names] (const juce::String& candidate)
-    {
-        for (const auto& n : names)
-            if (n.equalsIgnoreCase (candidate))
-                return true;
-        return false;
-    };
-
     const juce::String base ("MyPreset");
-    if (! taken (base))
+    if (! names.contains (base, true))
         return base;
     for (int i = 1; i <= 9999; ++i)
-        if (! taken (base + juce::String (i)))
+        if (! names.contains (base + juce::String (i), true))
             return base + juce::String (i);
     return base + "_New";
 }
@@ -215,16 +206,8 @@ void MenuBar::overwriteByRename (const juce::String& oldName, const juce::String
 
     // Move the preset being replaced out of the way first, so that a failed rename can
     // put it back and nothing is lost.
-    const auto isListed = [&p] (const juce::String& candidate)
-    {
-        for (const auto& n : p.getUserPresetNames())
-            if (n.equalsIgnoreCase (candidate))
-                return true;
-        return false;
-    };
-
     auto backup = newName + "__backup";
-    for (int i = 1; isListed (backup); ++i)
+    for (int i = 1; p.getUserPresetNames().contains (backup, true); ++i)
         backup = newName + "__backup" + juce::String (i);
 
     if (! p.renameUserPreset (newName, backup))

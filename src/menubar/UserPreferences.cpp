@@ -1,4 +1,5 @@
 #include "menubar/UserPreferences.h"
+#include "menubar/GuiScales.h"
 #include "presets/StoredXml.h"
 
 UserPreferences::UserPreferences (AppInfo info) : appInfo (std::move (info)) {}
@@ -53,11 +54,7 @@ juce::PropertiesFile* UserPreferences::getUserSettings() const noexcept
 
 juce::String UserPreferences::sanitizeGuiScalePreset (const juce::String& text) const
 {
-    const auto t = text.trim().toLowerCase();
-    for (auto* key : { "50", "75", "100", "125", "150" })
-        if (t == key)
-            return t;
-    return "100";
+    return velk::gui_scale::at (velk::gui_scale::indexOrDefault (text)).key;
 }
 
 void UserPreferences::saveDefaultGuiScalePreset (const juce::String& key)
@@ -72,8 +69,8 @@ void UserPreferences::saveDefaultGuiScalePreset (const juce::String& key)
 juce::String UserPreferences::getDefaultGuiScalePresetKey() const
 {
     if (auto* settings = getUserSettings())
-        return sanitizeGuiScalePreset (settings->getValue (defaultGuiScaleKey, "100"));
-    return "100";
+        return sanitizeGuiScalePreset (settings->getValue (defaultGuiScaleKey, velk::gui_scale::at (velk::gui_scale::defaultIndex).key));
+    return velk::gui_scale::at (velk::gui_scale::defaultIndex).key;
 }
 
 bool UserPreferences::isGuiScaleAutoSaveEnabled() const

@@ -85,7 +85,7 @@ void ChainControls::tuneRestingBand() noexcept
 {
     const float f = frequencySmoother.getTargetValue();
     const float w = widthSmoother.getTargetValue();
-    if (f != bandFrequency || w != bandWidth)
+    if (! juce::exactlyEqual (f, bandFrequency) || ! juce::exactlyEqual (w, bandWidth))
     {
         band = dsp::computeBandEdges (f, w, tuningSetup.bandMax);
         harmonicCutoff = dsp::harmonicHighPassCutoff (band, tuningSetup.bandMax);

@@ -35,6 +35,8 @@ namespace velk::fuzz
  #define VELK_FUZZ_ENTRY(function)
 #else
  #define VELK_FUZZ_ENTRY(function) \
+    extern "C" int LLVMFuzzerInitialize (int*, char***); \
+    extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size); \
     extern "C" int LLVMFuzzerInitialize (int*, char***) { ::velk::fuzz::initialiseOnce(); return 0; } \
     extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size) \
     { return ::velk::fuzz::function (data, size); }

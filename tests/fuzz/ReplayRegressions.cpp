@@ -41,7 +41,7 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Fuzz, KeptInputs, ::testing::ValuesIn (targets),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const auto& target) { return std::string (target.param.name); });
 }
 
 int main (int argc, char** argv)

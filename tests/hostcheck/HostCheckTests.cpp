@@ -144,7 +144,9 @@ TEST_P (HostCheck, NineParametersInOrderWithTheirDefaults)
         // LV2 parameters are properties, which RDF keeps as an unordered set; JUCE's LV2
         // host lists them by URI. Only VST3 carries the order.
         if (isVst3())
+        {
             EXPECT_EQ (ours[(size_t) i]->getName (64), juce::String (expected.name));
+        }
 
         ASSERT_EQ (std::count_if (ours.begin(), ours.end(), [&] (auto* p) { return p->getName (64) == expected.name; }), 1);
         auto& p = parameter (*instance, expected);
@@ -157,7 +159,9 @@ TEST_P (HostCheck, NineParametersInOrderWithTheirDefaults)
         EXPECT_GT (std::abs (p.getValueForText (expected.otherText) - fromDefaultText), 0.01f);
 
         if (expected.discrete)
+        {
             EXPECT_EQ (p.getText (p.getDefaultValue(), 64), juce::String (expected.defaultText));
+        }
     }
 }
 
@@ -517,4 +521,4 @@ TEST_P (HostCheck, EditorOpensAndClosesTwentyTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, HostCheck, testing::Values (Format::vst3, Format::lv2),
-                          [] (const testing::TestParamInfo<Format>& info) { return formatName (info.param).toStdString(); });
+                          [] (const testing::TestParamInfo<Format>& format) { return formatName (format.param).toStdString(); });

@@ -107,7 +107,13 @@ namespace velk::hostcheck
         if (format != Format::vst3)
             return std::nullopt;
 
-        auto* component = static_cast<Steinberg::Vst::IComponent*> (instance.getPlatformSpecificData());
+        struct ComponentOf final : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+        instance.getExtensions (visitor);
+        auto* component = visitor.component;
         if (component == nullptr)
             return std::nullopt;
 

@@ -10,11 +10,19 @@
 //   - our half-band oversampler alone, which gives the same bits, doing the same,
 // and divides by the duration of the audio processed: 1.00 % means one core spends 10 ms
 // on every second of audio. Each figure is the median of several runs. Then come the
-// rows with Frequency and Width automated, the spread of single 64-sample blocks, and
-// the band display's paint at the main panel's default size.
+// rows with Frequency and Width automated and the spread of single 64-sample blocks. At
+// the end come the editor's drawing costs, per frame, with audio running between frames
+// so that every frame shows a new measurement:
+//   - the band display at the main panel's default size and at the 150 % display size:
+//     taking the newest measurement and band state (refresh), then painting all of it;
+//   - a whole editor frame at 100 %: one tick of the main panel's timer, then painting
+//     the window wherever that tick invalidated it, as the window system would ask.
 //
 // A benchmark, not a test: it prints figures and never fails on them.
 
+#include "../common/PrepareLikeHost.h"
+#include "../common/RecordingWindow.h"
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "dsp/HalfBandOversampler.h"
 #include "dsp/HarmonicGenerator.h"
@@ -35,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -116,17 +125,6 @@ namespace
         }
     };
 
-    void prepare (VelkExciterAudioProcessor& proc, double sampleRate, int blockSize, int channels)
-    {
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        proc.setBusesLayout (layout);
-        proc.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        proc.prepareToPlay (sampleRate, blockSize);
-    }
-
     // What the chain costs on the audio thread, and, with an editor open, what the
     // analysis costs where the editor takes the spectra (every 33 ms of audio, as its
     // timer does), each as % of one core.
@@ -145,7 +143,7 @@ namespace
             if (editor == Editor::open)
                 analysis.emplace (proc);
             proc.setParamValue (VelkExciterAudioProcessor::paramOversampling, (float) choice);
-            prepare (proc, rate, blockSize, channels);
+            velk::host::prepareLikeHost (proc, rate, blockSize, channels);
         }
 
         // One block of audio, with Frequency and Width swept when `automate`.
@@ -332,60 +330,155 @@ namespace
         return measureUpAndDown (o, os, channels, sampleRate, blockSize);
     }
 
-    struct PaintFigures
+    //==============================================================================
+    // Audio for the drawing figures: the analysers measure once per 2048 samples, so four
+    // blocks of 512 bring one new measurement, about what arrives between two ticks of
+    // the panel's 33 ms timer at 48 kHz.
+    struct AudioFeed
     {
-        int width = 0, height = 0;
-        double msPerPaint = 0.0;
-    };
+        static constexpr double sampleRate = 48000.0;
+        static constexpr int blockSize = 512;
 
-    PaintFigures measurePaint (const Options& o)
-    {
-        VelkExciterAudioProcessor proc;
-        const VelkExciterAudioProcessor::ScopedAnalysis analysis (proc);
-        proc.setParamValue (VelkExciterAudioProcessor::paramAmount, 100.0f);
-        prepare (proc, 48000.0, 512, 2);
-
-        // Real spectra, so the curve and the harmonics' glow are drawn as in use.
+        explicit AudioFeed (VelkExciterAudioProcessor& p) : proc (p)
         {
-            const auto input = makeInput (2, 48000.0);
-            InputCursor cursor { input };
-            juce::AudioBuffer<float> buffer (2, 512);
-            juce::MidiBuffer midi;
-            for (int k = 0; k < 100; ++k)
+            proc.setParamValue (VelkExciterAudioProcessor::paramAmount, 100.0f);
+            velk::host::prepareLikeHost (proc, sampleRate, blockSize, 2);
+        }
+
+        // Takes each measurement as it comes, as an open editor does, so the display
+        // shows the newest spectra rather than the first few that filled the queue.
+        void blocks (int count)
+        {
+            for (int k = 0; k < count; ++k)
             {
-                cursor.copyNext (buffer, 512);
+                cursor.copyNext (buffer, blockSize);
                 proc.processBlock (buffer, midi);
                 proc.takeLatestSnapshot();
             }
         }
 
-        // The band display's size inside a main panel of its default size.
-        PaintFigures figures;
-        {
-            VelkExciterGUI panel (proc);
-            panel.setSize (1121, 626);
-            figures.width = panel.getBandDisplay().getWidth();
-            figures.height = panel.getBandDisplay().getHeight();
-        }
+        VelkExciterAudioProcessor& proc;
+        juce::AudioBuffer<float> input = makeInput (2, sampleRate);
+        InputCursor cursor { input };
+        juce::AudioBuffer<float> buffer { 2, blockSize };
+        juce::MidiBuffer midi;
+    };
 
-        velk::gui::BandDisplay display (proc);
-        display.setSize (figures.width, figures.height);
-        juce::Image image (juce::Image::ARGB, figures.width, figures.height, true);
+    struct PaintFigures
+    {
+        int width = 0, height = 0;
+        double msPerFrame = 0.0;
+        double areaShare = 1.0; // of the measured component's pixels painted per frame
+    };
 
-        const int paints = std::max (10, (int) (30 * o.seconds));
+    // Times `frame` (CPU time of this thread) once per frame, with `between` run untimed
+    // before each; median of the runs' averages.
+    template <typename Between, typename Frame>
+    double msPerFrame (const Options& o, Between&& between, Frame&& frame)
+    {
+        const int frames = std::max (10, (int) (30 * o.seconds));
         std::vector<double> results;
-        for (int r = -1; r < o.runs; ++r) // the first run warms up glyph caches
+        for (int r = -1; r < o.runs; ++r) // the first run warms up glyph caches and images
         {
-            const double start = threadSeconds();
-            for (int k = 0; k < paints; ++k)
+            double total = 0.0;
+            for (int k = 0; k < frames; ++k)
             {
-                juce::Graphics g (image);
-                display.paint (g);
+                between();
+                const double start = threadSeconds();
+                frame();
+                total += threadSeconds() - start;
             }
             if (r >= 0)
-                results.push_back (1000.0 * (threadSeconds() - start) / paints);
+                results.push_back (1000.0 * total / frames);
         }
-        figures.msPerPaint = median (results);
+        return median (results);
+    }
+
+    // Builds with and without the display's own refresh step, so the same measurement runs
+    // on earlier versions, whose paint took the measurement itself.
+    template <typename Display>
+    void refreshIfSeparate (Display& display)
+    {
+        if constexpr (requires { display.refresh(); })
+            display.refresh();
+    }
+
+    // The band display as the main panel holds it, when the panel is panelW x panelH,
+    // painted into an opaque image as the window system gives an opaque window. With
+    // `newMeasurements`, four blocks of audio run before each frame; without, every frame
+    // repaints the same measurement.
+    PaintFigures measureBandDisplay (const Options& o, int panelW, int panelH, bool newMeasurements)
+    {
+        VelkExciterAudioProcessor proc;
+        const VelkExciterAudioProcessor::ScopedAnalysis analysis (proc);
+        AudioFeed feed (proc);
+        feed.blocks (100); // real spectra, so the curve and the glow are drawn as in use
+
+        VelkExciterGUI panel (proc);
+        panel.setSize (panelW, panelH);
+        auto& display = panel.getBandDisplay();
+
+        PaintFigures figures { display.getWidth(), display.getHeight(), 0.0, 1.0 };
+        juce::Image image (juce::Image::RGB, figures.width, figures.height, true);
+
+        figures.msPerFrame = msPerFrame (o,
+                                         [&]
+                                         {
+                                             if (newMeasurements)
+                                                 feed.blocks (4);
+                                         },
+                                         [&]
+                                         {
+                                             refreshIfSeparate (display);
+                                             juce::Graphics g (image);
+                                             display.paint (g);
+                                         });
+        return figures;
+    }
+
+    // One tick of the main panel's timer and the paint of what it invalidated, into an
+    // opaque image as an X11 window of an opaque editor gets.
+    PaintFigures measureEditorFrame (const Options& o)
+    {
+        VelkExciterAudioProcessor proc;
+        AudioFeed feed (proc);
+        std::unique_ptr<juce::AudioProcessorEditor> editorOwner (proc.createEditor());
+        auto& editor = dynamic_cast<VelkExciterAudioProcessorEditor&> (*editorOwner);
+
+        // The window as it opens at 100 % on a 1920 x 1055 work area.
+        editor.workAreaProvider = [] { return juce::Rectangle<int> (0, 0, 1920, 1055); };
+        editor.getMenuBar().onGuiScalePresetChanged (MenuBar::scale100);
+
+        velk::test::RecordingWindow window (editor);
+        auto* peer = window.getRecordingPeer();
+
+        feed.blocks (100);
+        editor.getMainPanel().runTimerTickForTesting();
+
+        juce::Image frame (juce::Image::RGB, window.getWidth(), window.getHeight(), true);
+        double paintedPixels = 0.0;
+        long frames = 0;
+
+        PaintFigures figures { window.getWidth(), window.getHeight(), 0.0, 0.0 };
+        figures.msPerFrame = msPerFrame (o, [&] { feed.blocks (4); },
+                                         [&]
+                                         {
+                                             editor.getMainPanel().runTimerTickForTesting();
+                                             const auto region = peer != nullptr ? peer->takeInvalidRegion()
+                                                                                 : juce::RectangleList<int> (window.getLocalBounds());
+                                             if (region.isEmpty())
+                                                 return;
+
+                                             juce::Graphics g (frame);
+                                             g.reduceClipRegion (region);
+                                             window.paintEntireComponent (g, true);
+
+                                             for (const auto& r : region)
+                                                 paintedPixels += (double) r.getWidth() * r.getHeight();
+                                             ++frames;
+                                         });
+
+        figures.areaShare = frames > 0 ? paintedPixels / (double) frames / ((double) window.getWidth() * window.getHeight()) : 0.0;
         return figures;
     }
 
@@ -507,8 +600,22 @@ int main (int argc, char** argv)
     }
     std::printf ("\n");
 
-    const auto paint = measurePaint (o);
-    std::printf ("Band display paint, %d x %d: %.3f ms per paint; %.2f %% of one core at 30 paints per second\n",
-                 paint.width, paint.height, paint.msPerPaint, paint.msPerPaint * 30.0 / 10.0);
+    // Main panel sizes of the editor at 100 % and at 150 % on a 1920 x 1055 work area.
+    std::printf ("Editor drawing, per frame (CPU time; audio runs between frames, so each shows a new measurement):\n");
+    const struct { const char* name; int panelW, panelH; } displaySizes[] = { { "100 %", 1121, 626 }, { "150 %", 1682, 940 } };
+    for (const auto& size : displaySizes)
+    {
+        const auto fresh = measureBandDisplay (o, size.panelW, size.panelH, true);
+        const auto same = measureBandDisplay (o, size.panelW, size.panelH, false);
+        std::printf ("  band display %-6s %4d x %3d: %.3f ms per paint with a new measurement (%.2f %% of one core at"
+                     " 30 frames per second); %.3f ms repainting the same one\n",
+                     size.name, fresh.width, fresh.height, fresh.msPerFrame, fresh.msPerFrame * 30.0 / 10.0, same.msPerFrame);
+        std::fflush (stdout);
+    }
+
+    const auto frame = measureEditorFrame (o);
+    std::printf ("  editor frame 100 %% %4d x %3d: %.3f ms per timer tick; %.2f %% of one core at 30 ticks per second"
+                 " (%.0f %% of the window painted per tick)\n",
+                 frame.width, frame.height, frame.msPerFrame, frame.msPerFrame * 30.0 / 10.0, 100.0 * frame.areaShare);
     return 0;
 }

@@ -217,9 +217,9 @@ namespace velk::render
         for (const auto& row : optionTable)
         {
             std::string left = row.shortName != 0 ? std::string ("-") + row.shortName + ", " : std::string ("    ");
-            left += "--" + std::string (row.longName);
+            left.append ("--").append (row.longName);
             if (! row.valueName.empty())
-                left += " " + std::string (row.valueName);
+                left.append (" ").append (row.valueName);
 
             out << "  " << std::left << std::setw (24) << left;
             if (left.size() >= 24)

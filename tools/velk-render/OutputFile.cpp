@@ -25,6 +25,7 @@ namespace velk::render
         constexpr int cleanupSignals[] = { SIGINT, SIGTERM, SIGHUP };
         struct sigaction previousActions[std::size (cleanupSignals)];
 
+        extern "C" void removeTempAndReraise (int sig);
         extern "C" void removeTempAndReraise (int sig)
         {
             if (signalTempPathSet != 0)

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "PluginProcessor.h"
+#include "../common/PrepareLikeHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,17 +101,8 @@ namespace velk::render
 
     void prepareProcessor (VelkExciterAudioProcessor& processor, int numChannels, double sampleRate, int blockSize)
     {
-        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-
-        if (! processor.setBusesLayout (layout))
+        if (! velk::host::prepareLikeHost (processor, sampleRate, blockSize, numChannels))
             throw RenderError ("the processor does not accept " + std::to_string (numChannels) + " channel(s)");
-
-        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
     }
 
     RenderResult renderFile (VelkExciterAudioProcessor& processor,

@@ -77,7 +77,7 @@ namespace velk::render
             if (input.reader == nullptr)
                 throw RenderError (named + "could not be decoded as WAV");
 
-            if ((int) input.reader->numChannels != info.channels || input.reader->sampleRate != (double) info.sampleRate
+            if ((int) input.reader->numChannels != info.channels || ! juce::exactlyEqual (input.reader->sampleRate, (double) info.sampleRate)
                 || (std::uint64_t) input.reader->lengthInSamples != info.frames())
                 throw RenderError (named + "has a WAV header that JUCE and velk-render read differently");
 
@@ -155,7 +155,7 @@ namespace velk::render
 
             std::string parameters;
             for (const auto& id : VelkExciterAudioProcessor::parameterIds())
-                parameters += (parameters.empty() ? "" : " ") + id.toStdString() + "=" + currentValueText (processor, id);
+                parameters.append (parameters.empty() ? "" : " ").append (id.toStdString()).append ("=").append (currentValueText (processor, id));
             line ("parameters:", parameters);
 
             line ("input peak:", formatDb (result.input.peakDb()));

@@ -3,6 +3,7 @@
 // data. Works without a screen: everything is painted into an image.
 
 #include "../common/IgnoreXErrors.h"
+#include "../common/PrepareLikeHost.h"
 #include "../velk-render/CommandLine.h"
 #include "../velk-render/Errors.h"
 #include "../velk-render/ParameterSettings.h"
@@ -43,6 +44,7 @@ namespace
     {
         std::cout << "Usage: velk-snapshot --out FILE.png [--scale 50|75|100|125|150] [--width W] [--height H]\n"
                      "                     [--input FILE.wav] [--set id=value]... [--view VIEW]\n"
+                     "       velk-snapshot --compare A.png B.png [--tolerance N]\n"
                      "VIEW: editor (default), panel, preset-menu, size-menu, save-dialog, rename-dialog,\n"
                      "      delete-dialog, overwrite-dialog, success-dialog\n"
                      "\n"
@@ -53,7 +55,64 @@ namespace
                      "Menus are drawn row by row with the menu look-and-feel; dialogs are real alert\n"
                      "windows, so they need an X display (the tool starts Xvfb itself when there is none).\n"
                      "Three sample user presets exist in a private folder for the menus and dialogs.\n"
-                     "--set takes the same ID=VALUE as velk-render.\n";
+                     "--set takes the same ID=VALUE as velk-render.\n"
+                     "\n"
+                     "--compare prints how far two pictures of the same size differ: the largest\n"
+                     "difference of any colour channel or alpha (0..255) and where it is, and how many\n"
+                     "pixels differ by more than N (default 2) in some channel.\n";
+    }
+
+    // Two pictures side by side, channel by channel, over black so that the colour of a
+    // nearly transparent pixel does not count for more than it shows.
+    int compare (const std::vector<std::string>& args)
+    {
+        std::vector<std::string> files;
+        int tolerance = 2;
+        for (size_t i = 0; i < args.size(); ++i)
+        {
+            if (args[i] == "--compare")
+                continue;
+            if (args[i] == "--tolerance" && i + 1 < args.size())
+                tolerance = juce::String (args[++i]).getIntValue();
+            else
+                files.push_back (args[i]);
+        }
+        if (files.size() != 2)
+            throw velk::render::UsageError ("--compare needs two PNG files");
+
+        juce::Image images[2];
+        for (size_t k = 0; k < 2; ++k)
+        {
+            images[k] = juce::ImageFileFormat::loadFrom (velk::render::toJuceFile (files[k]));
+            if (! images[k].isValid())
+                throw velk::render::RenderError ("cannot read '" + files[k] + "' as a picture");
+        }
+        if (images[0].getBounds() != images[1].getBounds())
+        {
+            std::cout << "sizes differ: " << images[0].getWidth() << " x " << images[0].getHeight() << " and "
+                      << images[1].getWidth() << " x " << images[1].getHeight() << '\n';
+            return 1;
+        }
+
+        int largest = 0, worstX = 0, worstY = 0;
+        long over = 0;
+        const long total = (long) images[0].getWidth() * images[0].getHeight();
+        for (int y = 0; y < images[0].getHeight(); ++y)
+            for (int x = 0; x < images[0].getWidth(); ++x)
+            {
+                const auto a = images[0].getPixelAt (x, y), b = images[1].getPixelAt (x, y);
+                const auto oa = juce::Colours::black.overlaidWith (a), ob = juce::Colours::black.overlaidWith (b);
+                const int d = std::max ({ std::abs (oa.getRed() - ob.getRed()), std::abs (oa.getGreen() - ob.getGreen()),
+                                          std::abs (oa.getBlue() - ob.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+                if (d > largest)
+                    largest = d, worstX = x, worstY = y;
+                over += d > tolerance ? 1 : 0;
+            }
+
+        std::cout << "largest difference " << largest << "/255 at (" << worstX << ", " << worstY << "); " << over << " of "
+                  << total << " pixels (" << juce::String (100.0 * (double) over / (double) total, 4) << " %) differ by more than "
+                  << tolerance << '\n';
+        return 0;
     }
 
     int parsePositive (const std::string& what, const std::string& value)
@@ -229,25 +288,23 @@ namespace
         processor.setCurrentPresetInfo ("Presets", false, false);
         velk::render::applySettings (processor, settings);
 
-        juce::AudioProcessor::BusesLayout layout;
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
         constexpr int block = 512;
-        processor.setRateAndBufferSizeDetails (sampleRate, block);
-
-        // Measure the spectra and take them as an open editor would, so the display shows
-        // the newest measurement.
-        const VelkExciterAudioProcessor::ScopedAnalysis analysis (processor);
-        processor.prepareToPlay (sampleRate, block);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < signal.getNumSamples(); start += block)
         {
-            const int n = std::min (block, signal.getNumSamples() - start);
-            juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), channels, start, n);
-            processor.processBlock (view, midi);
-            processor.takeLatestSnapshot();
+            // The processor measures only while something shows the spectra: here the
+            // picture does. Take the newest measurement after every block, as an open
+            // editor would, so the newest spectrum wins.
+            const VelkExciterAudioProcessor::ScopedAnalysis analysis (processor);
+            if (! velk::host::prepareLikeHost (processor, sampleRate, block, channels))
+                throw velk::render::RenderError ("the processor does not accept " + std::to_string (channels) + " channel(s)");
+
+            juce::MidiBuffer midi;
+            for (int start = 0; start < signal.getNumSamples(); start += block)
+            {
+                const int n = std::min (block, signal.getNumSamples() - start);
+                juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), channels, start, n);
+                processor.processBlock (view, midi);
+                processor.takeLatestSnapshot();
+            }
         }
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
@@ -359,6 +416,8 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     try
     {
+        if (std::find (all.begin(), all.end(), "--compare") != all.end())
+            return compare (all);
         return run (std::vector<std::string> (argv + 1, argv + argc));
     }
     catch (const velk::render::UsageError& e)

@@ -29,22 +29,25 @@ namespace
     };
     constexpr GlowLayer glowLayers[] = { { 0.27f, 0xff0a08, 0.27f }, { 0.152f, 0xff261a, 0.52f }, { 0.086f, 0xff4f38, 0.78f } };
 
-    // Closed outline round the curve, thickness[i] above and below point i. Where the
-    // thickness is 0 the outline pinches to the curve and encloses nothing, so only the
-    // stretches with some thickness are outlined, each from the pinch point before it to
-    // the one after it: the same area, and far fewer edges for the rasteriser when the
-    // harmonics are strong in only part of the spectrum.
+    // Closed outline round the curve, plotHeight * widths[i] * scale above and below
+    // point i; nothing unless the three sequences have one length. Where the thickness
+    // is 0 the outline pinches to the curve and encloses nothing, so only the stretches
+    // with some thickness are outlined, each from the pinch point before it to the one
+    // after it: the same area, and far fewer edges for the rasteriser when the harmonics
+    // are strong in only part of the spectrum.
     template <typename Outline>
-    void outlineRibbon (const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<float>& thickness,
-                        Outline& ribbon)
+    void outlineRibbon (const std::vector<float>& xs, const std::vector<float>& ys, const std::vector<float>& widths,
+                        float plotHeight, float scale, Outline& ribbon)
     {
         const size_t n = xs.size();
-        if (n == 0 || ys.size() != n || thickness.size() != n)
+        if (n == 0 || ys.size() != n || widths.size() != n)
             return;
+
+        const auto thickness = [&] (size_t i) { return plotHeight * widths[i] * scale; };
 
         for (size_t i = 0; i < n;)
         {
-            if (thickness[i] <= 0.0f && (i + 1 == n || thickness[i + 1] <= 0.0f))
+            if (thickness (i) <= 0.0f && (i + 1 == n || thickness (i + 1) <= 0.0f))
             {
                 ++i;
                 continue;
@@ -52,15 +55,15 @@ namespace
 
             const size_t first = i;
             size_t last = i + 1;
-            while (last < n - 1 && thickness[last] > 0.0f)
+            while (last < n - 1 && thickness (last) > 0.0f)
                 ++last;
             last = std::min (last, n - 1);
 
-            ribbon.startNewSubPath (xs[first], ys[first] - thickness[first]);
+            ribbon.startNewSubPath (xs[first], ys[first] - thickness (first));
             for (size_t k = first + 1; k <= last; ++k)
-                ribbon.lineTo (xs[k], ys[k] - thickness[k]);
+                ribbon.lineTo (xs[k], ys[k] - thickness (k));
             for (size_t k = last + 1; k-- > first;)
-                ribbon.lineTo (xs[k], ys[k] + thickness[k]);
+                ribbon.lineTo (xs[k], ys[k] + thickness (k));
             ribbon.closeSubPath();
 
             i = last == n - 1 ? n : last; // a pinch point also starts the next stretch
@@ -96,6 +99,28 @@ namespace
     {
         const auto pixels = pixelsOf (area, pixelScale).getIntersection (to.getBounds());
         copyBlock (from, pixels.getPosition(), to, pixels);
+    }
+
+    // Copies the pixels a footprint covers from one image to another of the same size.
+    void copyFootprint (juce::Image& from, juce::Image& to, const PathFiller::Footprint& footprint)
+    {
+        if (footprint.isEmpty())
+            return;
+
+        const juce::Image::BitmapData src (from, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData dest (to, juce::Image::BitmapData::readWrite);
+        const juce::Range<int> columns (0, dest.width);
+
+        for (size_t i = 0; i < footprint.rows.size(); ++i)
+        {
+            const int y = footprint.top + (int) i;
+            const auto span = footprint.rows[i].getIntersectionWith (columns);
+            if (y < 0 || y >= dest.height || span.isEmpty())
+                continue;
+
+            std::memcpy (dest.getPixelPointer (span.getStart(), y), src.getPixelPointer (span.getStart(), y),
+                         (size_t) (span.getLength() * dest.pixelStride));
+        }
     }
 } // namespace
 
@@ -135,6 +160,7 @@ void BandDisplay::refresh()
     {
         layOutTrace (trace, plot, shownSnapshot, band::axisLowHz, topHz());
         frameDirty = allOfIt();
+        traceOutOfDate = true;
         repaint();
         return;
     }
@@ -154,10 +180,9 @@ void BandDisplay::refresh()
     if (nextTrace.drawsTheSameAs (trace))
         return;
 
-    const auto changed = trace.bounds.getUnion (nextTrace.bounds);
-    frameDirty = frameDirty.getUnion (changed);
-    repaint (changed);
+    repaint (trace.bounds.getUnion (nextTrace.bounds));
     std::swap (trace, nextTrace);
+    traceOutOfDate = true;
 }
 
 void BandDisplay::parentHierarchyChanged()
@@ -173,6 +198,7 @@ void BandDisplay::resized()
 {
     layOutTrace (trace, band::drawnPlot ((float) getWidth(), (float) getHeight()), shownSnapshot, band::axisLowHz, topHz());
     frameDirty = allOfIt();
+    traceOutOfDate = true;
 }
 
 //==============================================================================
@@ -229,6 +255,9 @@ void BandDisplay::updateCaches (float pixelScale)
         frame = backdrop.createCopy();
         underlayHasBand = false;
         frameDirty = allOfIt();
+        traceOutOfDate = true;
+        drawnFootprint = {};
+        drawnTraceArea = {};
     }
 
     if (! key.powered)
@@ -248,34 +277,44 @@ void BandDisplay::updateCaches (float pixelScale)
 
 void BandDisplay::composeFrame()
 {
+    // Back to the underlay where it changed and where spectra were drawn, then the
+    // spectra to show, whole: the frame then holds exactly the underlay and them.
     const auto area = frameDirty.getIntersection (allOfIt());
     frameDirty = {};
-    if (area.isEmpty())
+    if (area.isEmpty() && ! traceOutOfDate)
         return;
 
+    traceOutOfDate = false;
     copyArea (underlay, frame, area, backdropKey.pixelScale);
-    if (! shownState.powered)
+    copyFootprint (underlay, frame, drawnFootprint);
+    copyArea (underlay, frame, drawnTraceArea, backdropKey.pixelScale);
+    drawnFootprint = {};
+    drawnTraceArea = {};
+
+    if (! shownState.powered || trace.xs.empty())
         return;
 
     if (juce::exactlyEqual (backdropKey.pixelScale, 1.0f))
     {
-        // Pixel for pixel what drawTrace() would draw, several times faster.
+        // Pixel for pixel what drawTrace() would draw, but for the rounding of the curve's
+        // bends (see RoundStroke), several times faster.
+        const auto clip = trace.bounds.getIntersection (frame.getBounds());
         for (int layer = 0; layer < Trace::numRibbons && trace.widest > 0.0f; ++layer)
         {
-            trace.ribbon (layer, ribbonOutline);
-            filler.fill (frame, area, ribbonOutline, trace.ribbonColour (layer));
+            trace.ribbon (layer, outline);
+            filler.fill (frame, clip, outline, trace.ribbonColour (layer));
         }
 
-        juce::Path outline;
-        trace.curveStroke().createStrokedPath (outline, trace.curve(), {}, 1.0f);
-        filler.fill (frame, area, outline, Trace::curveColour);
+        trace.curve (stroke, outline);
+        filler.fill (frame, clip, outline, Trace::curveColour);
+        filler.takeFootprint (drawnFootprint);
         return;
     }
 
     juce::Graphics g (frame);
     cached::scaleToComponent (g, backdropKey.pixelScale);
-    g.reduceClipRegion (area);
     drawTrace (g, trace);
+    drawnTraceArea = trace.bounds;
 }
 
 void BandDisplay::renderBackdrop (const BackdropKey& key)
@@ -465,30 +504,49 @@ void BandDisplay::layOutTrace (Trace& t, juce::Rectangle<float> plot, const Spec
 
     t.xs.resize ((size_t) n);
     t.ys.resize ((size_t) n);
-    std::vector<float> harmonics ((size_t) n);
+    t.harmonics.resize ((size_t) n);
+
+    for (int i = 0; i < n; ++i)
+        t.xs[(size_t) i] = px + pw * (float) i / (float) (n - 1);
+
+    // Each point reads the spectra at the same frequency frame after frame: worked out
+    // once, with the frequency per pixel of the log axis, for this plot and rate.
+    auto& lookup = t.lookup;
+    if (snapshot.sampleRate > 0.0
+        && (lookup.positions.size() != (size_t) n || lookup.plot != plot || ! juce::exactlyEqual (lookup.lowestHz, lowestHz)
+            || ! juce::exactlyEqual (lookup.highestHz, highestHz) || ! juce::exactlyEqual (lookup.sampleRate, snapshot.sampleRate)))
+    {
+        lookup.positions.resize ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float t01 = std::clamp ((t.xs[(size_t) i] - px) / std::max (pw, 1.0f), 0.0f, 1.0f);
+            const float hz = lowestHz * std::pow (highestHz / lowestHz, t01);
+            lookup.positions[(size_t) i] = band::binPositionAt (numBins, snapshot.sampleRate, hz);
+        }
+        lookup.plot = plot;
+        lookup.lowestHz = lowestHz;
+        lookup.highestHz = highestHz;
+        lookup.sampleRate = snapshot.sampleRate;
+    }
 
     for (int i = 0; i < n; ++i)
     {
-        const float x = px + pw * (float) i / (float) (n - 1);
         float processedDb = band::floorDb;
         float harmonicsDb = band::floorDb;
 
         if (snapshot.sampleRate > 0.0)
         {
-            const float t01 = std::clamp ((x - px) / std::max (pw, 1.0f), 0.0f, 1.0f);
-            const float hz = lowestHz * std::pow (highestHz / lowestHz, t01);
-            processedDb = band::spectrumLevelAt (snapshot.processedDb.data(), numBins, snapshot.sampleRate, hz);
-            harmonicsDb = band::spectrumLevelAt (snapshot.harmonicsDb.data(), numBins, snapshot.sampleRate, hz);
+            processedDb = band::levelAt (snapshot.processedDb.data(), lookup.positions[(size_t) i]);
+            harmonicsDb = band::levelAt (snapshot.harmonicsDb.data(), lookup.positions[(size_t) i]);
         }
 
-        t.xs[(size_t) i] = x;
         t.ys[(size_t) i] = band::yForDb (plot, processedDb);
-        harmonics[(size_t) i] = harmonicsDb;
+        t.harmonics[(size_t) i] = harmonicsDb;
     }
 
     // The harmonics are not drawn as a curve of their own: they glow round the processed
     // curve where they are strong, so one can see which part of the output they feed.
-    t.widths = band::glowWidths (harmonics);
+    band::glowWidths (t.harmonics, t.widths, t.smoothed);
     t.widest = *std::max_element (t.widths.begin(), t.widths.end());
     t.plotHeight = ph;
 
@@ -508,25 +566,17 @@ void BandDisplay::layOutTrace (Trace& t, juce::Rectangle<float> plot, const Spec
 
 const juce::Colour BandDisplay::Trace::curveColour { 0xc7fcfcfc };
 
-std::vector<float> BandDisplay::Trace::ribbonThickness (int layer) const
-{
-    std::vector<float> thickness (xs.size());
-    for (size_t i = 0; i < xs.size(); ++i)
-        thickness[i] = plotHeight * widths[i] * glowLayers[layer].scale;
-    return thickness;
-}
-
 juce::Path BandDisplay::Trace::ribbon (int layer) const
 {
     juce::Path path;
-    outlineRibbon (xs, ys, ribbonThickness (layer), path);
+    outlineRibbon (xs, ys, widths, plotHeight, glowLayers[layer].scale, path);
     return path;
 }
 
 void BandDisplay::Trace::ribbon (int layer, PathFiller::Polygons& outline) const
 {
     outline.clear();
-    outlineRibbon (xs, ys, ribbonThickness (layer), outline);
+    outlineRibbon (xs, ys, widths, plotHeight, glowLayers[layer].scale, outline);
 }
 
 juce::Colour BandDisplay::Trace::ribbonColour (int layer) const
@@ -545,6 +595,11 @@ juce::Path BandDisplay::Trace::curve() const
     for (size_t i = 1; i < xs.size(); ++i)
         path.lineTo (xs[i], ys[i]);
     return path;
+}
+
+void BandDisplay::Trace::curve (RoundStroke& strokeMaker, PathFiller::Polygons& outline) const
+{
+    strokeMaker.outline (xs.data(), ys.data(), std::min (xs.size(), ys.size()), curveThickness (plotHeight), outline);
 }
 
 juce::PathStrokeType BandDisplay::Trace::curveStroke() const

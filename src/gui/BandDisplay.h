@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "gui/BandGeometry.h"
 #include "gui/PathFiller.h"
+#include "gui/RoundStroke.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,12 +75,24 @@ public:
         // The three glow ribbons, widest first, with their colours, and the curve.
         juce::Path ribbon (int layer) const;
         void ribbon (int layer, PathFiller::Polygons& outline) const;
-        std::vector<float> ribbonThickness (int layer) const;
         juce::Colour ribbonColour (int layer) const;
         juce::Path curve() const;
+        void curve (RoundStroke& stroke, PathFiller::Polygons& outline) const;
         juce::PathStrokeType curveStroke() const;
         static const juce::Colour curveColour;
         static constexpr int numRibbons = 3;
+
+        // Kept from one layout to the next: where each point reads the spectra (for the
+        // plot, axis and rate it was worked out for), and room to work in.
+        struct Lookup
+        {
+            juce::Rectangle<float> plot;
+            float lowestHz = 0.0f, highestHz = 0.0f;
+            double sampleRate = 0.0;
+            std::vector<band::BinPosition> positions;
+        };
+        Lookup lookup;
+        std::vector<float> harmonics, smoothed;
     };
 
     static void layOutTrace (Trace& trace, juce::Rectangle<float> plot, const SpectrumSnapshot& snapshot,
@@ -146,15 +159,24 @@ private:
     // when the parent is opaque (the display is then opaque too, and its images are plain
     // RGB that copy straight onto the window). underlay: the backdrop with the band drawn
     // into it, which each frame starts from.
-    // frame: the underlay with the spectra drawn over it, what paint() puts on screen;
-    // frameDirty is where it is out of date.
+    // frame: the underlay with the spectra drawn over it, what paint() puts on screen.
+    // frameDirty is where it must be copied afresh from the underlay; traceOutOfDate says
+    // the spectra drawn in it are not the ones to show.
     juce::Image backdrop, underlay, frame;
     BackdropKey backdropKey;
     BandKey underlayBandKey;
     bool underlayHasBand = false;
     juce::Rectangle<int> frameDirty;
+    bool traceOutOfDate = true;
+
+    // Where the spectra drawn into the frame lie: per row, as the filler drew them, or as
+    // a rectangle where JUCE drew them (on a high-density screen).
+    PathFiller::Footprint drawnFootprint;
+    juce::Rectangle<int> drawnTraceArea;
+
     PathFiller filler;
-    PathFiller::Polygons ribbonOutline;
+    RoundStroke stroke;
+    PathFiller::Polygons outline;
 
     // The band as last drawn over the backdrop, for the band states seen lately (see
     // renderBand), up to a few megabytes.

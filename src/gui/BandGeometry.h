@@ -199,34 +199,49 @@ inline BandParameters draggedEdge (float lowHz, float highHz, float maxHz, Edge 
 }
 
 //==============================================================================
-// Linear interpolation into a 4096-bin spectrum at frequency hz. The top bin is mapped
-// to Nyquist, which stretches the spectrum by one bin in 4096: invisible on this axis.
-inline float spectrumLevelAt (const float* bins, int numBins, double sampleRate, float hz) noexcept
+// Where a frequency falls in a spectrum of numBins bins: the bins either side and how far
+// it lies from the lower one. The top bin is mapped to Nyquist, which stretches the
+// spectrum by one bin in 4096: invisible on this axis.
+struct BinPosition
 {
-    if (sampleRate <= 0.0)
-        return floorDb;
+    int below = 0, above = 1;
+    double fraction = 0.0;
+};
 
+inline BinPosition binPositionAt (int numBins, double sampleRate, float hz) noexcept
+{
     const double nyquist = 0.5 * sampleRate;
     const double f = hz < 0.0f ? 0.0 : std::min (nyquist, (double) hz);
     const double pos = f / (nyquist > 1.0 ? nyquist : 1.0) * (double) (numBins - 1);
     const int k = std::clamp ((int) std::floor (pos), 0, numBins - 1);
-    const int k1 = std::min (k, numBins - 2) + 1;
-    const float value = (float) (bins[k] + (pos - k) * (bins[k1] - bins[k]));
+    return { k, std::min (k, numBins - 2) + 1, pos - k };
+}
+
+// Linear interpolation between the two bins; a level that is not finite reads as the floor.
+inline float levelAt (const float* bins, BinPosition p) noexcept
+{
+    const float value = (float) (bins[p.below] + p.fraction * (bins[p.above] - bins[p.below]));
     return std::isfinite (value) ? value : floorDb;
+}
+
+inline float spectrumLevelAt (const float* bins, int numBins, double sampleRate, float hz) noexcept
+{
+    return sampleRate > 0.0 ? levelAt (bins, binPositionAt (numBins, sampleRate, hz)) : floorDb;
 }
 
 // How thick the red glow round the curve is at each point, 0..1. The glow follows the
 // shape of the harmonic spectrum relative to its own peak (24 dB of range), and its
 // overall strength follows how loud that peak is, from nothing at -86 dB to full at -32.
-inline std::vector<float> glowWidths (const std::vector<float>& harmonicsDb)
+// `smoothed` is room to work in; neither it nor `widths` allocates once grown.
+inline void glowWidths (const std::vector<float>& harmonicsDb, std::vector<float>& widths, std::vector<float>& smoothed)
 {
     const int n = (int) harmonicsDb.size();
-    std::vector<float> widths ((size_t) n, 0.0f);
+    widths.assign ((size_t) n, 0.0f);
     if (n == 0)
-        return widths;
+        return;
 
     static constexpr float kernel[] = { 0.08f, 0.22f, 0.40f, 0.22f, 0.08f };
-    std::vector<float> smoothed ((size_t) n);
+    smoothed.resize ((size_t) n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -242,10 +257,17 @@ inline std::vector<float> glowWidths (const std::vector<float>& harmonicsDb)
     for (int i = 0; i < n; ++i)
     {
         const float r = std::clamp ((smoothed[(size_t) i] - peak + 24.0f) / 24.0f, 0.0f, 1.0f);
-        const float w = presence * std::pow (r, 1.12f);
+        // Most of a spectrum lies far below its peak or at it, where the power is 0 or 1.
+        const float shaped = r <= 0.0f ? 0.0f : (r >= 1.0f ? 1.0f : std::pow (r, 1.12f));
+        const float w = presence * shaped;
         widths[(size_t) i] = w < 0.008f ? 0.0f : w;
     }
+}
 
+inline std::vector<float> glowWidths (const std::vector<float>& harmonicsDb)
+{
+    std::vector<float> widths, smoothed;
+    glowWidths (harmonicsDb, widths, smoothed);
     return widths;
 }
 

@@ -1,10 +1,12 @@
 #include "gui/PathFiller.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace velk::gui
 {
@@ -12,14 +14,30 @@ namespace velk::gui
 namespace
 {
     constexpr std::int64_t subPixels = 256; // the renderer's edge positions are 1/256 pixel
-}
 
-bool PathFiller::begin (juce::Image& image, juce::Rectangle<int> clip, juce::Rectangle<float> shapeBounds)
+    // The renderer's step down an edge, in 1/256 of a scanline: 256 / (1 + the whole
+    // pixels it moves sideways per scanline), at least 1. A table, as a division per edge
+    // costs more than the rest of a short edge.
+    const auto stepSizes = []
+    {
+        std::array<std::int64_t, 256> sizes {};
+        for (int i = 0; i < 256; ++i)
+            sizes[(size_t) i] = std::max (1, 256 / (1 + i));
+        return sizes;
+    }();
+
+    std::int64_t stepSizeFor (double multiplier) noexcept
+    {
+        const double slope = std::abs (multiplier);
+        return slope < 255.0 ? stepSizes[(size_t) (int) slope] : 1;
+    }
+} // namespace
+
+bool PathFiller::begin (juce::Image& image, juce::Rectangle<int> clip)
 {
     clip = clip.getIntersection (image.getBounds());
     const auto format = image.getFormat();
-    if (clip.isEmpty() || ! shapeBounds.getSmallestIntegerContainer().intersects (clip)
-        || (format != juce::Image::RGB && format != juce::Image::ARGB))
+    if (clip.isEmpty() || (format != juce::Image::RGB && format != juce::Image::ARGB))
         return false;
 
     prepare (clip);
@@ -28,6 +46,9 @@ bool PathFiller::begin (juce::Image& image, juce::Rectangle<int> clip, juce::Rec
 
 void PathFiller::finish (juce::Image& image, juce::Colour colour)
 {
+    if (firstRow > lastRow)
+        return;
+
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
     if (image.getFormat() == juce::Image::RGB)
         render<juce::PixelRGB> (pixels, colour.getPixelARGB());
@@ -37,7 +58,7 @@ void PathFiller::finish (juce::Image& image, juce::Colour colour)
 
 void PathFiller::fill (juce::Image& image, juce::Rectangle<int> clip, const juce::Path& path, juce::Colour colour)
 {
-    if (path.isEmpty() || ! begin (image, clip, path.getBounds()))
+    if (path.isEmpty() || ! path.getBounds().getSmallestIntegerContainer().intersects (clip) || ! begin (image, clip))
         return;
 
     // The same edges as the renderer's flattening of the path, walked element by element:
@@ -93,22 +114,37 @@ void PathFiller::fill (juce::Image& image, juce::Rectangle<int> clip, const juce
 
 void PathFiller::fill (juce::Image& image, juce::Rectangle<int> clip, const Polygons& polygons, juce::Colour colour)
 {
-    if (polygons.vertices.empty() || ! begin (image, clip, juce::Rectangle<float>::findAreaContainingPoints (polygons.vertices.data(), (int) polygons.vertices.size())))
+    if (polygons.vertices.empty() || ! begin (image, clip))
         return;
 
     // The edges a path of these outlines would give: each side in order, then back to the
-    // start unless already there.
+    // start unless already there. They are walked in two passes: first every edge's
+    // extent and slope, then the steps of each. A step loop then knows how often it runs
+    // as soon as it starts, rather than after its edge's division, and the many short
+    // edges of a jagged outline no longer each wait out a division before the loop's
+    // end is known.
+    edges.clear();
     size_t first = 0;
     for (const auto end : polygons.ends)
     {
         for (size_t i = first + 1; i < end; ++i)
-            addEdge (polygons.vertices[i - 1].x, polygons.vertices[i - 1].y, polygons.vertices[i].x, polygons.vertices[i].y);
+            queueEdge (polygons.vertices[i - 1].x, polygons.vertices[i - 1].y, polygons.vertices[i].x, polygons.vertices[i].y);
 
         const auto last = polygons.vertices[end - 1], start = polygons.vertices[first];
         if (! juce::approximatelyEqual (last.x, start.x) || ! juce::approximatelyEqual (last.y, start.y))
-            addEdge (last.x, last.y, start.x, start.y);
+            queueEdge (last.x, last.y, start.x, start.y);
         first = end;
     }
+
+    Reach reach;
+    for (const auto& e : edges)
+    {
+        if (e.inside)
+            addSteps<false> (e, reach);
+        else
+            addSteps<true> (e, reach);
+    }
+    widenReach (reach);
 
     finish (image, colour);
 }
@@ -116,109 +152,149 @@ void PathFiller::fill (juce::Image& image, juce::Rectangle<int> clip, const Poly
 void PathFiller::prepare (juce::Rectangle<int> area)
 {
     bounds = area;
-    stride = area.getWidth() + 1;
-    words = (stride + 63) / 64;
+    words = (area.getWidth() + 63) / 64;
 
     // Every fill leaves the cells and bits it used cleared, so growing is all there is to do.
     const auto rows = (size_t) area.getHeight();
-    if (cells.size() < rows * (size_t) stride)
-        cells.resize (rows * (size_t) stride, 0);
-    if (touched.size() < rows * (size_t) words)
-    {
-        touched.resize (rows * (size_t) words, 0);
+    if (cells.size() < rows * (size_t) area.getWidth())
+        cells.resize (rows * (size_t) area.getWidth(), Cell { 0, 0 });
+    if (holdsPoint.size() < rows * (size_t) words)
         holdsPoint.resize (rows * (size_t) words, 0);
-    }
-    if (firstWord.size() < rows)
-    {
-        firstWord.resize (rows, INT_MAX);
-        lastWord.resize (rows, -1);
-    }
-}
+    if (fromTheLeft.size() < rows)
+        fromTheLeft.resize (rows, 0);
 
-// A step at x covers the rest of its pixel right of x, and every pixel after it: the
-// first part goes to the step's own cell, the remainder to the next, so that a running
-// sum along the row gives each pixel its covered area.
-inline void PathFiller::addEdgePoint (std::int64_t x, int row, int winding) noexcept
-{
-    // x is never negative here: it is clamped into the clip, which lies inside the image.
-    const int cell = (int) (x >> 8) - bounds.getX();
-    const int fraction = (int) (x & 255);
-
-    auto* rowCells = cells.data() + (size_t) row * (size_t) stride;
-    rowCells[cell] += winding * (256 - fraction);
-    rowCells[cell + 1] += winding * fraction;
-
-    auto* rowTouched = touched.data() + (size_t) row * (size_t) words;
-    rowTouched[cell >> 6] |= std::uint64_t { 1 } << (cell & 63);
-    rowTouched[(cell + 1) >> 6] |= std::uint64_t { 1 } << ((cell + 1) & 63);
-    holdsPoint[(size_t) row * (size_t) words + (size_t) (cell >> 6)] |= std::uint64_t { 1 } << (cell & 63);
-
-    firstWord[(size_t) row] = std::min (firstWord[(size_t) row], cell >> 6);
-    lastWord[(size_t) row] = std::max (lastWord[(size_t) row], (cell + 1) >> 6);
-}
-
-// A step left of the clip covers all of the clip's first pixel and everything after it,
-// without being a point in that pixel: the pixel is drawn as part of a run, as it would be
-// unclipped.
-inline void PathFiller::addCoverageFromTheLeft (int row, int winding) noexcept
-{
-    cells[(size_t) row * (size_t) stride] += winding * 256;
-    touched[(size_t) row * (size_t) words] |= 1;
-    firstWord[(size_t) row] = 0;
-    lastWord[(size_t) row] = std::max (lastWord[(size_t) row], 0);
+    firstRow = INT_MAX;
+    lastRow = -1;
+    firstWord = INT_MAX;
+    lastWord = -1;
 }
 
 // The renderer's edge sampling: each edge is cut at every scanline and, where it runs
 // flatter than 45 degrees, into shorter vertical steps, each placed at the x of its
-// middle with a winding weight of its height in 1/256 of a scanline.
-inline void PathFiller::addEdge (float x1f, float y1f, float x2f, float y2f) noexcept
+// middle with a winding weight of its height in 1/256 of a scanline. This works out where
+// an edge's steps start and end and how they are placed; false when the edge has none
+// within the clip's rows.
+bool PathFiller::edgeSteps (float x1, float y1, float x2, float y2, Edge& e) const noexcept
 {
-    const auto leftLimit = subPixels * bounds.getX();
-    const auto topLimit = subPixels * bounds.getY();
-    const auto rightLimit = subPixels * bounds.getRight();
-    const auto heightLimit = subPixels * bounds.getHeight();
-
     const auto scaledY = [] (float y) { return static_cast<std::int64_t> (y * 256.0f + (y >= 0 ? 0.5f : -0.5f)); };
 
-    auto y1 = scaledY (y1f);
-    auto y2 = scaledY (y2f);
-    if (y1 == y2)
+    const auto top = scaledY (y1);
+    const auto bottom = scaledY (y2);
+    if (top == bottom)
+        return false;
+
+    const auto topLimit = subPixels * bounds.getY();
+    e.startY = top - topLimit;
+    e.direction = top > bottom ? 1 : -1;
+    e.y = std::max<std::int64_t> (std::min (top, bottom) - topLimit, 0);
+    e.end = std::min<std::int64_t> (std::max (top, bottom) - topLimit, subPixels * bounds.getHeight());
+    e.startX = 256.0f * x1;
+    e.multiplier = (x2 - x1) / (y2 - y1);
+    e.stepSize = stepSizeFor (e.multiplier);
+
+    // The steps are sampled at whole 1/256 scanlines, up to one beyond the edge's ends,
+    // where a flat edge reaches up to |multiplier| / 256 pixel sideways beyond them. An
+    // edge that stays that far and a pixel more inside the clip's sides puts every step
+    // inside the clip, a little way from its ends.
+    const double reach = 1.0 + std::abs (e.multiplier) / 256.0;
+    e.leftmost = std::min (x1, x2) - reach;
+    e.rightmost = std::max (x1, x2) + reach;
+    e.inside = e.leftmost >= (double) bounds.getX() && e.rightmost < (double) bounds.getRight();
+    return e.y < e.end;
+}
+
+void PathFiller::queueEdge (float x1, float y1, float x2, float y2)
+{
+    Edge e;
+    if (edgeSteps (x1, y1, x2, y2, e))
+        edges.push_back (e);
+}
+
+void PathFiller::addEdge (float x1, float y1, float x2, float y2) noexcept
+{
+    Edge e;
+    if (! edgeSteps (x1, y1, x2, y2, e))
         return;
 
-    y1 -= topLimit;
-    y2 -= topLimit;
-    const auto startY = y1;
-    int direction = -1;
+    Reach reach;
+    if (e.inside)
+        addSteps<false> (e, reach);
+    else
+        addSteps<true> (e, reach);
+    widenReach (reach);
+}
 
-    if (y1 > y2)
+// A step at x covers the rest of its pixel right of x, and every pixel after it: the
+// first part goes to the pixel's own coverage, the whole step to what follows it.
+// Steps outside the clip's sides are only looked for when `clipSides` is set.
+template <bool clipSides>
+void PathFiller::addSteps (const Edge& e, Reach& reach) noexcept
+{
+    auto* const cellData = cells.data();
+    auto* const pointBits = holdsPoint.data();
+    const auto columnStride = (size_t) bounds.getHeight();
+    const auto rowWords = (size_t) words;
+    const int left = bounds.getX();
+    const auto leftLimit = subPixels * left;
+    const auto rightLimit = subPixels * bounds.getRight();
+
+    reach.firstRow = std::min (reach.firstRow, (int) (e.y >> 8));
+    reach.lastRow = std::max (reach.lastRow, (int) ((e.end - 1) >> 8));
+    if (! clipSides)
     {
-        std::swap (y1, y2);
-        direction = 1;
+        reach.leftmost = std::min (reach.leftmost, (int) e.leftmost - left);
+        reach.rightmost = std::max (reach.rightmost, (int) e.rightmost - left);
     }
 
-    y1 = std::max<std::int64_t> (y1, 0);
-    y2 = std::min (y2, heightLimit);
-    if (y1 >= y2)
-        return;
-
-    const double startX = 256.0f * x1f;
-    const double multiplier = (x2f - x1f) / (y2f - y1f);
-    const auto stepSize = (std::int64_t) juce::jlimit (1, 256, 256 / (1 + (int) std::abs (multiplier)));
-
+    auto y = e.y;
     do
     {
-        const auto step = std::min (std::min (stepSize, y2 - y1), 256 - (y1 & 255));
-        const auto x = static_cast<std::int64_t> (startX + multiplier * static_cast<double> ((y1 + (step >> 1)) - startY));
-        // Coverage only flows rightwards along a row: a step left of the clip counts
-        // from its left edge on, one right of it changes nothing inside. (The renderer
-        // clamps both into the clip, which differs only in the image's edge columns.)
-        if (x < leftLimit)
-            addCoverageFromTheLeft ((int) (y1 >> 8), (int) (direction * step));
-        else if (x < rightLimit)
-            addEdgePoint (x, (int) (y1 >> 8), (int) (direction * step));
-        y1 += step;
+        const auto step = std::min (std::min (e.stepSize, e.end - y), 256 - (y & 255));
+        const auto x = static_cast<std::int64_t> (e.startX + e.multiplier * static_cast<double> ((y + (step >> 1)) - e.startY));
+        const auto row = (size_t) (y >> 8);
+        const auto winding = (std::int32_t) (e.direction * step);
+        y += step;
+
+        if (clipSides)
+        {
+            // Coverage only flows rightwards along a row: a step left of the clip counts
+            // from its left edge on, one right of it changes nothing inside. (The renderer
+            // clamps both into the clip, which differs only in the image's edge columns.)
+            if (x < leftLimit)
+            {
+                fromTheLeft[row] += winding * 256;
+                continue;
+            }
+            if (x >= rightLimit)
+                continue;
+        }
+
+        // x is never negative here: it lies inside the clip, which lies inside the image.
+        const int cell = (int) (x >> 8) - left;
+        const int fraction = (int) (x & 255);
+        auto& c = cellData[(size_t) cell * columnStride + row];
+        c.own += winding * (256 - fraction);
+        c.after += winding * fraction;
+        pointBits[row * rowWords + (size_t) (cell >> 6)] |= std::uint64_t { 1 } << (cell & 63);
+
+        if (clipSides)
+        {
+            reach.leftmost = std::min (reach.leftmost, cell);
+            reach.rightmost = std::max (reach.rightmost, cell);
+        }
     }
-    while (y1 < y2);
+    while (y < e.end);
+}
+
+void PathFiller::widenReach (const Reach& reach) noexcept
+{
+    firstRow = std::min (firstRow, reach.firstRow);
+    lastRow = std::max (lastRow, reach.lastRow);
+    if (reach.rightmost >= 0)
+    {
+        firstWord = std::min (firstWord, std::max (0, reach.leftmost) >> 6);
+        lastWord = std::max (lastWord, std::min (bounds.getWidth() - 1, reach.rightmost) >> 6);
+    }
 }
 
 // The renderer draws a pixel that holds an edge point with the coverage summed over it,
@@ -229,77 +305,102 @@ template <typename PixelType>
 void PathFiller::render (juce::Image::BitmapData& pixels, juce::PixelARGB colour) noexcept
 {
     const int width = bounds.getWidth();
+    const auto columnStride = (size_t) bounds.getHeight();
 
-    for (int row = 0; row < bounds.getHeight(); ++row)
+    for (int row = firstRow; row <= lastRow; ++row)
     {
-        if (firstWord[(size_t) row] > lastWord[(size_t) row])
-            continue;
-
         auto* line = reinterpret_cast<PixelType*> (pixels.getPixelPointer (bounds.getX(), bounds.getY() + row));
-        const auto pixelAt = [&] (int cell) { return juce::addBytesToPointer (line, cell * pixels.pixelStride); };
+        const auto pixelAt = [&] (int x) { return juce::addBytesToPointer (line, x * pixels.pixelStride); };
 
-        const auto fillRun = [&] (int from, int count, int level)
+        const auto fillRun = [&] (int from, int to, int sum)
         {
+            const int level = std::min (255, std::abs (sum) / 256);
+            if (level == 0)
+                return; // blends nothing in
+
             auto p = colour;
             p.multiplyAlpha (level);
             if (p.getAlpha() >= 0xff)
-                for (int i = 0; i < count; ++i)
-                    pixelAt (from + i)->set (p);
+                for (int x = from; x < to; ++x)
+                    pixelAt (x)->set (p);
             else
-                for (int i = 0; i < count; ++i)
-                    pixelAt (from + i)->blend (p);
+                for (int x = from; x < to; ++x)
+                    pixelAt (x)->blend (p);
         };
 
-        auto* rowCells = cells.data() + (size_t) row * (size_t) stride;
-        auto* rowTouched = touched.data() + (size_t) row * (size_t) words;
+        auto* rowCells = cells.data() + (size_t) row;
         auto* rowPoints = holdsPoint.data() + (size_t) row * (size_t) words;
-        int sum = 0, previous = -1;
+        int sum = std::exchange (fromTheLeft[(size_t) row], 0);
+        int runStart = 0; // the first pixel not drawn yet
+        const int drawnFrom = sum != 0 ? 0 : -1;
+        int firstPoint = -1;
 
-        for (int w = firstWord[(size_t) row]; w <= lastWord[(size_t) row]; ++w)
+        for (int w = firstWord; w <= lastWord; ++w)
         {
-            auto bits = rowTouched[w];
-            const auto points = rowPoints[w];
-            rowTouched[w] = 0;
-            rowPoints[w] = 0;
+            auto bits = rowPoints[w];
+            if (bits == 0)
+                continue;
 
+            rowPoints[w] = 0;
             while (bits != 0)
             {
                 const int cell = w * 64 + std::countr_zero (bits);
                 bits &= bits - 1;
 
-                if (sum != 0 && cell > previous + 1)
-                    fillRun (previous + 1, cell - previous - 1, std::min (255, std::abs (sum) / 256));
+                if (sum != 0 && cell > runStart)
+                    fillRun (runStart, cell, sum);
 
-                sum += rowCells[cell];
-                rowCells[cell] = 0;
+                auto& c = rowCells[(size_t) cell * columnStride];
+                const int level = std::abs (sum + c.own) / 256;
+                sum += c.own + c.after;
+                c = { 0, 0 };
 
-                if (cell < width)
-                {
-                    if (((points >> (cell & 63)) & 1) != 0)
-                    {
-                        const int level = std::abs (sum) / 256;
-                        if (level >= 255)
-                            pixelAt (cell)->blend (colour);
-                        else if (level > 0)
-                            pixelAt (cell)->blend (colour, (juce::uint32) level);
-                    }
-                    else if (sum != 0)
-                    {
-                        fillRun (cell, 1, std::min (255, std::abs (sum) / 256));
-                    }
-                }
+                // Full coverage blends the colour as it is, which an extra alpha of 256
+                // does too; no coverage leaves the pixel as it is.
+                pixelAt (cell)->blend (colour, level >= 255 ? 256u : (juce::uint32) level);
 
-                previous = cell;
+                if (firstPoint < 0)
+                    firstPoint = cell;
+                runStart = cell + 1;
             }
         }
 
         // Edges right of the clip were left out, so a run may go on to its right edge.
-        if (sum != 0 && previous < width - 1)
-            fillRun (previous + 1, width - 1 - previous, std::min (255, std::abs (sum) / 256));
+        const bool runsToTheEnd = sum != 0 && runStart < width;
+        if (runsToTheEnd)
+            fillRun (runStart, width, sum);
 
-        firstWord[(size_t) row] = INT_MAX;
-        lastWord[(size_t) row] = -1;
+        if (drawnFrom == 0 || firstPoint >= 0)
+            widenFootprint (bounds.getY() + row, bounds.getX() + (drawnFrom == 0 ? 0 : firstPoint),
+                            bounds.getX() + (runsToTheEnd ? width - 1 : runStart - 1));
     }
+}
+
+void PathFiller::widenFootprint (int row, int firstPixel, int lastPixel)
+{
+    if (footprintRows.empty())
+        footprintTop = row;
+
+    if (row < footprintTop)
+    {
+        footprintRows.insert (footprintRows.begin(), (size_t) (footprintTop - row), juce::Range<int>());
+        footprintTop = row;
+    }
+
+    const auto index = (size_t) (row - footprintTop);
+    if (index >= footprintRows.size())
+        footprintRows.resize (index + 1);
+
+    const juce::Range<int> drawn (firstPixel, lastPixel + 1);
+    auto& span = footprintRows[index];
+    span = span.isEmpty() ? drawn : span.getUnionWith (drawn);
+}
+
+void PathFiller::takeFootprint (Footprint& into)
+{
+    into.top = footprintTop;
+    into.rows.swap (footprintRows);
+    footprintRows.clear();
 }
 
 } // namespace velk::gui

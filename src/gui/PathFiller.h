@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -11,9 +12,9 @@ namespace velk::gui
 // Fills paths with a solid colour straight into an image, pixel for pixel as JUCE's
 // software renderer fills them: the same sampling of each edge per scanline, the same
 // coverage levels and the same pixel blending. It gets there without the renderer's
-// per-scanline sort: coverage is summed into a row of cells in one pass over the edges
-// and read back in order from a bit set of the cells touched. On the spectrum's long,
-// jagged outlines that is several times faster.
+// per-scanline sort: each pixel an edge passes through keeps its share of the coverage
+// and what the edge adds to every pixel after it, and the pixels are read back in order
+// from a bit set. On the spectrum's long, jagged outlines that is several times faster.
 //
 // Clipped, it draws exactly what it draws unclipped, inside the clip, so a picture can be
 // brought up to date piece by piece.
@@ -48,22 +49,65 @@ public:
 
     void fill (juce::Image& image, juce::Rectangle<int> clip, const Polygons& polygons, juce::Colour colour);
 
+    // Where the fills since the last call have changed pixels: per row of the image, the
+    // span from the first to the last pixel drawn. Calling it starts a new record.
+    struct Footprint
+    {
+        int top = 0;
+        std::vector<juce::Range<int>> rows; // rows[i] is image row top + i; empty where nothing was drawn
+
+        bool isEmpty() const noexcept { return rows.empty(); }
+    };
+    void takeFootprint (Footprint& into);
+
 private:
-    bool begin (juce::Image& image, juce::Rectangle<int> clip, juce::Rectangle<float> shapeBounds);
+    bool begin (juce::Image& image, juce::Rectangle<int> clip);
     void finish (juce::Image& image, juce::Colour colour);
     void prepare (juce::Rectangle<int> area);
+
+    // An edge's steps down the scanlines (see edgeSteps), in the clip's coordinates.
+    struct Edge
+    {
+        std::int64_t startY, y, end, stepSize;
+        double startX, multiplier;
+        double leftmost, rightmost; // how far sideways its steps may reach, in pixels
+        int direction;
+        bool inside; // every step falls inside the clip's sides
+    };
+
+    // Which rows and pixels some steps reached, within the clip.
+    struct Reach
+    {
+        int firstRow = INT_MAX, lastRow = -1, leftmost = INT_MAX, rightmost = -1;
+    };
+
+    bool edgeSteps (float x1, float y1, float x2, float y2, Edge& e) const noexcept;
+    void queueEdge (float x1, float y1, float x2, float y2);
     void addEdge (float x1, float y1, float x2, float y2) noexcept;
-    void addEdgePoint (std::int64_t x, int row, int winding) noexcept;
-    void addCoverageFromTheLeft (int row, int winding) noexcept;
+    template <bool clipSides>
+    void addSteps (const Edge& e, Reach& reach) noexcept;
+    void widenReach (const Reach& reach) noexcept;
     template <typename PixelType>
     void render (juce::Image::BitmapData& pixels, juce::PixelARGB colour) noexcept;
+    void widenFootprint (int row, int firstPixel, int lastPixel);
 
     juce::Rectangle<int> bounds;
-    int stride = 0; // cells per row: the clip's width and one spare column
-    int words = 0;  // 64-bit words per row of each bit set
-    std::vector<std::int32_t> cells;
-    std::vector<std::uint64_t> touched, holdsPoint;
-    std::vector<int> firstWord, lastWord;
+    int words = 0; // 64-bit words per row of the bit set
+
+    // Per pixel, what the edge points in it add: `own` to its own coverage (the part of
+    // the pixel right of each point), `after` to every pixel right of it (the rest).
+    struct Cell
+    {
+        std::int32_t own, after;
+    };
+    std::vector<Cell> cells;
+    std::vector<Edge> edges;
+    std::vector<std::uint64_t> holdsPoint; // per row, a bit for each pixel with a point
+    std::vector<std::int32_t> fromTheLeft; // per row, coverage carried in from left of the clip
+    int firstRow = 0, lastRow = -1, firstWord = 0, lastWord = -1; // what the edges reached
+
+    int footprintTop = 0;
+    std::vector<juce::Range<int>> footprintRows;
 };
 
 } // namespace velk::gui

@@ -53,6 +53,7 @@ namespace
         double seconds = 1.0; // of audio per run
         int runs = 5;
         bool quick = false;   // only the stereo 48 kHz, block-512 rows
+        bool drawingOnly = false; // only the editor's drawing figures
     };
 
     double threadSeconds() noexcept
@@ -493,11 +494,12 @@ namespace
 
     void printUsage()
     {
-        std::printf ("Usage: velk-bench [--quick] [--seconds S] [--runs R]\n"
+        std::printf ("Usage: velk-bench [--quick] [--drawing] [--seconds S] [--runs R]\n"
                      "\n"
                      "Prints the CPU cost of the exciter as a percentage of one core (thread CPU\n"
                      "time per second of audio; median of R runs over S seconds of audio each,\n"
-                     "default 5 runs of 1 s). --quick measures only stereo, 48 kHz, blocks of 512.\n");
+                     "default 5 runs of 1 s). --quick measures only stereo, 48 kHz, blocks of 512.\n"
+                     "--drawing measures only the editor's drawing (handy under a profiler).\n");
     }
 
     bool parse (int argc, char** argv, Options& o)
@@ -507,6 +509,8 @@ namespace
             const std::string a = argv[i];
             if (a == "--quick")
                 o.quick = true;
+            else if (a == "--drawing")
+                o.drawingOnly = true;
             else if ((a == "--seconds" || a == "--runs") && i + 1 < argc)
             {
                 const double v = std::atof (argv[++i]);
@@ -522,6 +526,95 @@ namespace
         }
         return true;
     }
+
+    void printAudioFigures (const Options& o)
+    {
+        const char* names[] = { "1x", "2x", "4x", "8x" };
+        std::vector<int> channelCounts { 1, 2 }, blockSizes { 32, 128, 512, 2048 };
+        std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+        if (o.quick)
+        {
+            channelCounts = { 2 };
+            blockSizes = { 512 };
+            rates = { 48000.0 };
+        }
+
+        std::printf ("Velk Vevudov CPU cost, %% of one core (thread CPU time per second of audio, median of %d x %.2g s)\n",
+                     o.runs, o.seconds);
+        std::printf ("CPU: %s; FFT engine: %s\n\n", juce::SystemStats::getCpuModel().toRawUTF8(), fftEngineName());
+        std::printf ("Audio thread: processBlock with an editor open (the display's signals handed over, the meter kept)\n"
+                     "and with none; analysis: the analysers, run where the open editor takes the spectra every 33 ms.\n\n");
+        std::printf ("%-4s %-6s %6s %6s | %9s %9s %9s | %9s | %9s %11s %9s\n", "OS", "ch", "kHz", "block", "audio", "analysis",
+                     "total", "closed", "generator", "JUCE OS", "our OS");
+        std::printf ("-------------------------------+-------------------------------+-----------+--------------------------------\n");
+
+        for (int choice = 0; choice < 4; ++choice)
+            for (int channels : channelCounts)
+                for (double rate : rates)
+                    for (int block : blockSizes)
+                    {
+                        const auto open = measureChain (o, choice, channels, rate, block, false, Editor::open);
+                        const auto closed = measureChain (o, choice, channels, rate, block, false, Editor::closed);
+                        const double generator = measureGenerator (o, choice, channels, rate, block);
+                        std::printf ("%-4s %-6s %6.1f %6d | %8.3f%% %8.3f%% %8.3f%% | %8.3f%% | %8.3f%%", names[choice],
+                                     channels == 1 ? "mono" : "stereo", rate / 1000.0, block, open.audio, open.analysis,
+                                     open.audio + open.analysis, closed.audio, generator);
+                        if (choice > 0)
+                        {
+                            const double juceOversampler = measureJuceOversampler (o, choice, channels, rate, block);
+                            const double ourOversampler = measureOurOversampler (o, choice, channels, rate, block);
+                            std::printf ("   %8.3f%% %8.3f%%", juceOversampler, ourOversampler);
+                        }
+                        std::printf ("\n");
+                        std::fflush (stdout);
+                    }
+
+        // With the band moving, the filters' cut-offs change on every sample.
+        std::printf ("\n%-4s %-6s %6s %6s | %9s %9s %9s | %s\n", "OS", "ch", "kHz", "block", "audio", "analysis", "total",
+                     "automated / static audio");
+        for (int choice = 0; choice < 4; ++choice)
+        {
+            const auto still = measureChain (o, choice, 2, 48000.0, 512, false);
+            const auto moving = measureChain (o, choice, 2, 48000.0, 512, true);
+            std::printf ("%-4s %-6s %6.1f %5d* | %8.3f%% %8.3f%% %8.3f%% | %.2f\n", names[choice], "stereo", 48.0, 512, moving.audio,
+                         moving.analysis, moving.audio + moving.analysis, moving.audio / still.audio);
+            std::fflush (stdout);
+        }
+        std::printf ("* Frequency and Width automated (a slow sweep), so the band filters are retuned every sample.\n");
+        std::printf ("JUCE OS: juce::dsp::Oversampling up and down; our OS: velk::dsp::HalfBandOversampler (%s), the same bits.\n\n",
+                     velk::dsp::HalfBandOversampler::hasWideBuild() ? "AVX2" : "baseline SSE2");
+
+        for (int choice : { 2, 0 })
+        {
+            const auto spread = measureBlockSpread (o, choice, 64);
+            std::printf ("Blocks of 64 at %s, stereo, 48 kHz, in real time, editor open: median %.2f us, worst %.2f us "
+                         "(%.2f x the median), 99.9th percentile %.2f us (%.2f x)\n", names[choice], spread.medianMicroseconds, spread.worstMicroseconds,
+                         spread.worstMicroseconds / spread.medianMicroseconds, spread.p999Microseconds,
+                         spread.p999Microseconds / spread.medianMicroseconds);
+        }
+        std::printf ("\n");
+    }
+
+    void printDrawingFigures (const Options& o)
+    {
+        // Main panel sizes of the editor at 100 % and at 150 % on a 1920 x 1055 work area.
+        std::printf ("Editor drawing, per frame (CPU time; audio runs between frames, so each shows a new measurement):\n");
+        const struct { const char* name; int panelW, panelH; } displaySizes[] = { { "100 %", 1121, 626 }, { "150 %", 1682, 940 } };
+        for (const auto& size : displaySizes)
+        {
+            const auto fresh = measureBandDisplay (o, size.panelW, size.panelH, true);
+            const auto same = measureBandDisplay (o, size.panelW, size.panelH, false);
+            std::printf ("  band display %-6s %4d x %3d: %.3f ms per paint with a new measurement (%.2f %% of one core at"
+                         " 30 frames per second); %.3f ms repainting the same one\n",
+                         size.name, fresh.width, fresh.height, fresh.msPerFrame, fresh.msPerFrame * 30.0 / 10.0, same.msPerFrame);
+            std::fflush (stdout);
+        }
+
+        const auto frame = measureEditorFrame (o);
+        std::printf ("  editor frame 100 %% %4d x %3d: %.3f ms per timer tick; %.2f %% of one core at 30 ticks per second"
+                     " (%.0f %% of the window painted per tick)\n",
+                     frame.width, frame.height, frame.msPerFrame, frame.msPerFrame * 30.0 / 10.0, 100.0 * frame.areaShare);
+    }
 }
 
 int main (int argc, char** argv)
@@ -535,87 +628,8 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juce;
 
-    const char* names[] = { "1x", "2x", "4x", "8x" };
-    std::vector<int> channelCounts { 1, 2 }, blockSizes { 32, 128, 512, 2048 };
-    std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
-    if (o.quick)
-    {
-        channelCounts = { 2 };
-        blockSizes = { 512 };
-        rates = { 48000.0 };
-    }
-
-    std::printf ("Velk Vevudov CPU cost, %% of one core (thread CPU time per second of audio, median of %d x %.2g s)\n",
-                 o.runs, o.seconds);
-    std::printf ("CPU: %s; FFT engine: %s\n\n", juce::SystemStats::getCpuModel().toRawUTF8(), fftEngineName());
-    std::printf ("Audio thread: processBlock with an editor open (the display's signals handed over, the meter kept)\n"
-                 "and with none; analysis: the analysers, run where the open editor takes the spectra every 33 ms.\n\n");
-    std::printf ("%-4s %-6s %6s %6s | %9s %9s %9s | %9s | %9s %11s %9s\n", "OS", "ch", "kHz", "block", "audio", "analysis",
-                 "total", "closed", "generator", "JUCE OS", "our OS");
-    std::printf ("-------------------------------+-------------------------------+-----------+--------------------------------\n");
-
-    for (int choice = 0; choice < 4; ++choice)
-        for (int channels : channelCounts)
-            for (double rate : rates)
-                for (int block : blockSizes)
-                {
-                    const auto open = measureChain (o, choice, channels, rate, block, false, Editor::open);
-                    const auto closed = measureChain (o, choice, channels, rate, block, false, Editor::closed);
-                    const double generator = measureGenerator (o, choice, channels, rate, block);
-                    std::printf ("%-4s %-6s %6.1f %6d | %8.3f%% %8.3f%% %8.3f%% | %8.3f%% | %8.3f%%", names[choice],
-                                 channels == 1 ? "mono" : "stereo", rate / 1000.0, block, open.audio, open.analysis,
-                                 open.audio + open.analysis, closed.audio, generator);
-                    if (choice > 0)
-                    {
-                        const double juceOversampler = measureJuceOversampler (o, choice, channels, rate, block);
-                        const double ourOversampler = measureOurOversampler (o, choice, channels, rate, block);
-                        std::printf ("   %8.3f%% %8.3f%%", juceOversampler, ourOversampler);
-                    }
-                    std::printf ("\n");
-                    std::fflush (stdout);
-                }
-
-    // With the band moving, the filters' cut-offs change on every sample.
-    std::printf ("\n%-4s %-6s %6s %6s | %9s %9s %9s | %s\n", "OS", "ch", "kHz", "block", "audio", "analysis", "total",
-                 "automated / static audio");
-    for (int choice = 0; choice < 4; ++choice)
-    {
-        const auto still = measureChain (o, choice, 2, 48000.0, 512, false);
-        const auto moving = measureChain (o, choice, 2, 48000.0, 512, true);
-        std::printf ("%-4s %-6s %6.1f %5d* | %8.3f%% %8.3f%% %8.3f%% | %.2f\n", names[choice], "stereo", 48.0, 512, moving.audio,
-                     moving.analysis, moving.audio + moving.analysis, moving.audio / still.audio);
-        std::fflush (stdout);
-    }
-    std::printf ("* Frequency and Width automated (a slow sweep), so the band filters are retuned every sample.\n");
-    std::printf ("JUCE OS: juce::dsp::Oversampling up and down; our OS: velk::dsp::HalfBandOversampler (%s), the same bits.\n\n",
-                 velk::dsp::HalfBandOversampler::hasWideBuild() ? "AVX2" : "baseline SSE2");
-
-    for (int choice : { 2, 0 })
-    {
-        const auto spread = measureBlockSpread (o, choice, 64);
-        std::printf ("Blocks of 64 at %s, stereo, 48 kHz, in real time, editor open: median %.2f us, worst %.2f us "
-                     "(%.2f x the median), 99.9th percentile %.2f us (%.2f x)\n", names[choice], spread.medianMicroseconds, spread.worstMicroseconds,
-                     spread.worstMicroseconds / spread.medianMicroseconds, spread.p999Microseconds,
-                     spread.p999Microseconds / spread.medianMicroseconds);
-    }
-    std::printf ("\n");
-
-    // Main panel sizes of the editor at 100 % and at 150 % on a 1920 x 1055 work area.
-    std::printf ("Editor drawing, per frame (CPU time; audio runs between frames, so each shows a new measurement):\n");
-    const struct { const char* name; int panelW, panelH; } displaySizes[] = { { "100 %", 1121, 626 }, { "150 %", 1682, 940 } };
-    for (const auto& size : displaySizes)
-    {
-        const auto fresh = measureBandDisplay (o, size.panelW, size.panelH, true);
-        const auto same = measureBandDisplay (o, size.panelW, size.panelH, false);
-        std::printf ("  band display %-6s %4d x %3d: %.3f ms per paint with a new measurement (%.2f %% of one core at"
-                     " 30 frames per second); %.3f ms repainting the same one\n",
-                     size.name, fresh.width, fresh.height, fresh.msPerFrame, fresh.msPerFrame * 30.0 / 10.0, same.msPerFrame);
-        std::fflush (stdout);
-    }
-
-    const auto frame = measureEditorFrame (o);
-    std::printf ("  editor frame 100 %% %4d x %3d: %.3f ms per timer tick; %.2f %% of one core at 30 ticks per second"
-                 " (%.0f %% of the window painted per tick)\n",
-                 frame.width, frame.height, frame.msPerFrame, frame.msPerFrame * 30.0 / 10.0, 100.0 * frame.areaShare);
+    if (! o.drawingOnly)
+        printAudioFigures (o);
+    printDrawingFigures (o);
     return 0;
 }

@@ -397,17 +397,20 @@ void BandDisplay::renderBackdrop (const BackdropKey& key)
 
 void BandDisplay::renderBand (const BandKey& key, juce::Rectangle<int> areaToRestore)
 {
-    // Back to the bare backdrop where the band was, then the band where it is now.
-    copyArea (backdrop, underlay, areaToRestore, backdropKey.pixelScale);
-
-    const auto pixels = pixelsOf (bandArea (key), backdropKey.pixelScale).getIntersection (underlay.getBounds());
-    if (pixels.isEmpty())
-        return;
+    const auto area = bandArea (key);
+    const auto pixels = pixelsOf (area, backdropKey.pixelScale).getIntersection (underlay.getBounds());
 
     // The band's glow flickers with the harmonics, but between a few dozen levels at most
     // (the alpha bytes of its rings), and a band that stays put looks the same at each
-    // level every time: the drawings are kept and copied back.
+    // level every time: the drawings are kept and copied back. A kept drawing of a band
+    // that has not moved covers all it must restore.
     const auto kept = std::find_if (bandPatches.begin(), bandPatches.end(), [&] (const auto& p) { return p.key == key; });
+    if (kept == bandPatches.end() || areaToRestore != area)
+        copyArea (backdrop, underlay, areaToRestore, backdropKey.pixelScale); // back to the bare backdrop
+
+    if (pixels.isEmpty())
+        return;
+
     if (kept != bandPatches.end())
     {
         copyBlock (kept->pixels, {}, underlay, pixels);

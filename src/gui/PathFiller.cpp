@@ -124,19 +124,19 @@ void PathFiller::fill (juce::Image& image, juce::Rectangle<int> clip, const Poly
     // edges of a jagged outline no longer each wait out a division before the loop's
     // end is known.
     edges.clear();
+    Reach reach;
     size_t first = 0;
     for (const auto end : polygons.ends)
     {
         for (size_t i = first + 1; i < end; ++i)
-            queueEdge (polygons.vertices[i - 1].x, polygons.vertices[i - 1].y, polygons.vertices[i].x, polygons.vertices[i].y);
+            queueEdge (polygons.vertices[i - 1].x, polygons.vertices[i - 1].y, polygons.vertices[i].x, polygons.vertices[i].y, reach);
 
         const auto last = polygons.vertices[end - 1], start = polygons.vertices[first];
         if (! juce::approximatelyEqual (last.x, start.x) || ! juce::approximatelyEqual (last.y, start.y))
-            queueEdge (last.x, last.y, start.x, start.y);
+            queueEdge (last.x, last.y, start.x, start.y, reach);
         first = end;
     }
 
-    Reach reach;
     for (const auto& e : edges)
     {
         if (e.inside)
@@ -172,9 +172,10 @@ void PathFiller::prepare (juce::Rectangle<int> area)
 // The renderer's edge sampling: each edge is cut at every scanline and, where it runs
 // flatter than 45 degrees, into shorter vertical steps, each placed at the x of its
 // middle with a winding weight of its height in 1/256 of a scanline. This works out where
-// an edge's steps start and end and how they are placed; false when the edge has none
-// within the clip's rows.
-bool PathFiller::edgeSteps (float x1, float y1, float x2, float y2, Edge& e) const noexcept
+// an edge's steps start and end and how they are placed, and widens `reach` by the rows
+// they fall in and, for an edge inside the clip's sides, by the pixels they may reach;
+// false when the edge has no steps within the clip's rows.
+bool PathFiller::edgeSteps (float x1, float y1, float x2, float y2, Edge& e, Reach& reach) const noexcept
 {
     const auto scaledY = [] (float y) { return static_cast<std::int64_t> (y * 256.0f + (y >= 0 ? 0.5f : -0.5f)); };
 
@@ -184,39 +185,51 @@ bool PathFiller::edgeSteps (float x1, float y1, float x2, float y2, Edge& e) con
         return false;
 
     const auto topLimit = subPixels * bounds.getY();
+    const auto first = std::max<std::int64_t> (std::min (top, bottom) - topLimit, 0);
+    const auto end = std::min<std::int64_t> (std::max (top, bottom) - topLimit, subPixels * bounds.getHeight());
+    if (first >= end)
+        return false;
+
     e.startY = top - topLimit;
     e.direction = top > bottom ? 1 : -1;
-    e.y = std::max<std::int64_t> (std::min (top, bottom) - topLimit, 0);
-    e.end = std::min<std::int64_t> (std::max (top, bottom) - topLimit, subPixels * bounds.getHeight());
+    e.y = (std::int32_t) first;
+    e.end = (std::int32_t) end;
     e.startX = 256.0f * x1;
     e.multiplier = (x2 - x1) / (y2 - y1);
-    e.stepSize = stepSizeFor (e.multiplier);
+    e.stepSize = (std::int32_t) stepSizeFor (e.multiplier);
 
     // The steps are sampled at whole 1/256 scanlines, up to one beyond the edge's ends,
     // where a flat edge reaches up to |multiplier| / 256 pixel sideways beyond them. An
     // edge that stays that far and a pixel more inside the clip's sides puts every step
-    // inside the clip, a little way from its ends.
-    const double reach = 1.0 + std::abs (e.multiplier) / 256.0;
-    e.leftmost = std::min (x1, x2) - reach;
-    e.rightmost = std::max (x1, x2) + reach;
-    e.inside = e.leftmost >= (double) bounds.getX() && e.rightmost < (double) bounds.getRight();
-    return e.y < e.end;
+    // inside the clip.
+    const double sideways = 1.0 + std::abs (e.multiplier) / 256.0;
+    const double leftmost = std::min (x1, x2) - sideways, rightmost = std::max (x1, x2) + sideways;
+    e.inside = leftmost >= (double) bounds.getX() && rightmost < (double) bounds.getRight();
+
+    reach.firstRow = std::min (reach.firstRow, (int) (first >> 8));
+    reach.lastRow = std::max (reach.lastRow, (int) ((end - 1) >> 8));
+    if (e.inside)
+    {
+        reach.leftmost = std::min (reach.leftmost, (int) leftmost - bounds.getX());
+        reach.rightmost = std::max (reach.rightmost, (int) rightmost - bounds.getX());
+    }
+    return true;
 }
 
-void PathFiller::queueEdge (float x1, float y1, float x2, float y2)
+void PathFiller::queueEdge (float x1, float y1, float x2, float y2, Reach& reach)
 {
     Edge e;
-    if (edgeSteps (x1, y1, x2, y2, e))
+    if (edgeSteps (x1, y1, x2, y2, e, reach))
         edges.push_back (e);
 }
 
 void PathFiller::addEdge (float x1, float y1, float x2, float y2) noexcept
 {
     Edge e;
-    if (! edgeSteps (x1, y1, x2, y2, e))
+    Reach reach;
+    if (! edgeSteps (x1, y1, x2, y2, e, reach))
         return;
 
-    Reach reach;
     if (e.inside)
         addSteps<false> (e, reach);
     else
@@ -237,19 +250,12 @@ void PathFiller::addSteps (const Edge& e, Reach& reach) noexcept
     const int left = bounds.getX();
     const auto leftLimit = subPixels * left;
     const auto rightLimit = subPixels * bounds.getRight();
+    const std::int64_t end = e.end, stepSize = e.stepSize;
+    std::int64_t y = e.y;
 
-    reach.firstRow = std::min (reach.firstRow, (int) (e.y >> 8));
-    reach.lastRow = std::max (reach.lastRow, (int) ((e.end - 1) >> 8));
-    if (! clipSides)
-    {
-        reach.leftmost = std::min (reach.leftmost, (int) e.leftmost - left);
-        reach.rightmost = std::max (reach.rightmost, (int) e.rightmost - left);
-    }
-
-    auto y = e.y;
     do
     {
-        const auto step = std::min (std::min (e.stepSize, e.end - y), 256 - (y & 255));
+        const auto step = std::min (std::min (stepSize, end - y), 256 - (y & 255));
         const auto x = static_cast<std::int64_t> (e.startX + e.multiplier * static_cast<double> ((y + (step >> 1)) - e.startY));
         const auto row = (size_t) (y >> 8);
         const auto winding = (std::int32_t) (e.direction * step);
@@ -283,7 +289,7 @@ void PathFiller::addSteps (const Edge& e, Reach& reach) noexcept
             reach.rightmost = std::max (reach.rightmost, cell);
         }
     }
-    while (y < e.end);
+    while (y < end);
 }
 
 void PathFiller::widenReach (const Reach& reach) noexcept
@@ -306,34 +312,41 @@ void PathFiller::render (juce::Image::BitmapData& pixels, juce::PixelARGB colour
 {
     const int width = bounds.getWidth();
     const auto columnStride = (size_t) bounds.getHeight();
+    const int pixelStride = pixels.pixelStride;
+    auto* const cellData = cells.data();
+    auto* const pointData = holdsPoint.data();
+    if (runs.size() < (size_t) width)
+        runs.resize ((size_t) width);
+    auto* const rowRuns = runs.data();
 
     for (int row = firstRow; row <= lastRow; ++row)
     {
-        auto* line = reinterpret_cast<PixelType*> (pixels.getPixelPointer (bounds.getX(), bounds.getY() + row));
-        const auto pixelAt = [&] (int x) { return juce::addBytesToPointer (line, x * pixels.pixelStride); };
+        auto* const line = reinterpret_cast<PixelType*> (pixels.getPixelPointer (bounds.getX(), bounds.getY() + row));
+        const auto pixelAt = [line, pixelStride] (int x) { return juce::addBytesToPointer (line, x * pixelStride); };
 
-        const auto fillRun = [&] (int from, int to, int sum)
+        const auto fillRun = [&] (const Run& run)
         {
-            const int level = std::min (255, std::abs (sum) / 256);
+            const int level = std::min (255, std::abs (run.sum) / 256);
             if (level == 0)
                 return; // blends nothing in
 
             auto p = colour;
             p.multiplyAlpha (level);
             if (p.getAlpha() >= 0xff)
-                for (int x = from; x < to; ++x)
+                for (int x = run.from; x < run.to; ++x)
                     pixelAt (x)->set (p);
             else
-                for (int x = from; x < to; ++x)
+                for (int x = run.from; x < run.to; ++x)
                     pixelAt (x)->blend (p);
         };
 
-        auto* rowCells = cells.data() + (size_t) row;
-        auto* rowPoints = holdsPoint.data() + (size_t) row * (size_t) words;
+        auto* const rowCells = cellData + (size_t) row;
+        auto* const rowPoints = pointData + (size_t) row * (size_t) words;
         int sum = std::exchange (fromTheLeft[(size_t) row], 0);
+        const bool runsFromTheLeft = sum != 0;
         int runStart = 0; // the first pixel not drawn yet
-        const int drawnFrom = sum != 0 ? 0 : -1;
         int firstPoint = -1;
+        size_t numRuns = 0;
 
         for (int w = firstWord; w <= lastWord; ++w)
         {
@@ -342,13 +355,18 @@ void PathFiller::render (juce::Image::BitmapData& pixels, juce::PixelARGB colour
                 continue;
 
             rowPoints[w] = 0;
+            if (firstPoint < 0)
+                firstPoint = w * 64 + std::countr_zero (bits);
+
             while (bits != 0)
             {
                 const int cell = w * 64 + std::countr_zero (bits);
                 bits &= bits - 1;
 
-                if (sum != 0 && cell > runStart)
-                    fillRun (runStart, cell, sum);
+                // The runs between points are drawn after the row's points: a branch here
+                // would wait on the sum, which waits on the cells.
+                rowRuns[numRuns] = { runStart, cell, sum };
+                numRuns += (sum != 0 && cell > runStart) ? 1 : 0;
 
                 auto& c = rowCells[(size_t) cell * columnStride];
                 const int level = std::abs (sum + c.own) / 256;
@@ -358,20 +376,20 @@ void PathFiller::render (juce::Image::BitmapData& pixels, juce::PixelARGB colour
                 // Full coverage blends the colour as it is, which an extra alpha of 256
                 // does too; no coverage leaves the pixel as it is.
                 pixelAt (cell)->blend (colour, level >= 255 ? 256u : (juce::uint32) level);
-
-                if (firstPoint < 0)
-                    firstPoint = cell;
                 runStart = cell + 1;
             }
         }
 
+        for (size_t i = 0; i < numRuns; ++i)
+            fillRun (rowRuns[i]);
+
         // Edges right of the clip were left out, so a run may go on to its right edge.
         const bool runsToTheEnd = sum != 0 && runStart < width;
         if (runsToTheEnd)
-            fillRun (runStart, width, sum);
+            fillRun ({ runStart, width, sum });
 
-        if (drawnFrom == 0 || firstPoint >= 0)
-            widenFootprint (bounds.getY() + row, bounds.getX() + (drawnFrom == 0 ? 0 : firstPoint),
+        if (runsFromTheLeft || firstPoint >= 0)
+            widenFootprint (bounds.getY() + row, bounds.getX() + (runsFromTheLeft ? 0 : firstPoint),
                             bounds.getX() + (runsToTheEnd ? width - 1 : runStart - 1));
     }
 }

@@ -68,21 +68,21 @@ private:
     // An edge's steps down the scanlines (see edgeSteps), in the clip's coordinates.
     struct Edge
     {
-        std::int64_t startY, y, end, stepSize;
         double startX, multiplier;
-        double leftmost, rightmost; // how far sideways its steps may reach, in pixels
-        int direction;
+        std::int64_t startY;
+        std::int32_t y, end, stepSize;
+        std::int16_t direction;
         bool inside; // every step falls inside the clip's sides
     };
 
-    // Which rows and pixels some steps reached, within the clip.
+    // Which rows and pixels the steps reach, within the clip.
     struct Reach
     {
         int firstRow = INT_MAX, lastRow = -1, leftmost = INT_MAX, rightmost = -1;
     };
 
-    bool edgeSteps (float x1, float y1, float x2, float y2, Edge& e) const noexcept;
-    void queueEdge (float x1, float y1, float x2, float y2);
+    bool edgeSteps (float x1, float y1, float x2, float y2, Edge& e, Reach& reach) const noexcept;
+    void queueEdge (float x1, float y1, float x2, float y2, Reach& reach);
     void addEdge (float x1, float y1, float x2, float y2) noexcept;
     template <bool clipSides>
     void addSteps (const Edge& e, Reach& reach) noexcept;
@@ -102,6 +102,13 @@ private:
     };
     std::vector<Cell> cells;
     std::vector<Edge> edges;
+
+    // A stretch of a row between two edge points, drawn at one level.
+    struct Run
+    {
+        int from, to, sum;
+    };
+    std::vector<Run> runs;
     std::vector<std::uint64_t> holdsPoint; // per row, a bit for each pixel with a point
     std::vector<std::int32_t> fromTheLeft; // per row, coverage carried in from left of the clip
     int firstRow = 0, lastRow = -1, firstWord = 0, lastWord = -1; // what the edges reached

@@ -210,16 +210,13 @@ void RoundStroke::addJoint (PathFiller::Polygons& out, float x1, float y1, float
 // reached the far end.
 void RoundStroke::addArc (PathFiller::Polygons& out, float midX, float midY, float x2, float y2, float x3, float y3) const
 {
+    // Both ends lie half the width from the point (the sides' ends), so the chords'
+    // corners are the first end turned and set out a little.
     const float ux = x2 - midX, uy = y2 - midY;
     const float vx = x3 - midX, vy = y3 - midY;
-    const float length = std::sqrt (ux * ux + uy * uy);
-    if (! (length > 0.0f))
-        return;
-
     const float turn = ux * vy - uy * vx;
     const float sine = turn < 0.0f ? -stepSin : stepSin;
-    const float scale = halfWidth * chordCornerScale / length;
-    float px = ux * scale, py = uy * scale;
+    float px = ux * chordCornerScale, py = uy * chordCornerScale;
 
     // At most half a turn, the short way round.
     for (int k = 1; (float) k * arcStep < juce::MathConstants<float>::pi; ++k)

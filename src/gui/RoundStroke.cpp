@@ -78,11 +78,6 @@ namespace
         return { x, y, false };
     }
 
-    // Corners of a chain of chords of equal angle, each `step` radians, set this much
-    // further out than the circle: the chords then enclose the same area as the circle.
-    const float chordCornerScale = std::sqrt (RoundStroke::arcStep / std::sin (RoundStroke::arcStep));
-    const float stepCos = std::cos (RoundStroke::arcStep);
-    const float stepSin = std::sin (RoundStroke::arcStep);
 } // namespace
 
 void RoundStroke::outline (const float* xs, const float* ys, size_t count, float thickness, PathFiller::Polygons& out)
@@ -93,6 +88,15 @@ void RoundStroke::outline (const float* xs, const float* ys, size_t count, float
         return;
 
     halfWidth = 0.5f * thickness;
+
+    // A chord of a circle of radius r spanning a radians strays about r a^2 / 8 from it:
+    // the angle keeps that to the same small fraction of a pixel at every width, and the
+    // chords' corners are set out by the factor that makes them enclose as much as the
+    // circle does.
+    arcStep = std::clamp (std::sqrt (8.0f * maxChordGap / halfWidth), 0.1f, 0.5f);
+    stepCos = std::cos (arcStep);
+    stepSin = std::sin (arcStep);
+    chordCornerScale = std::sqrt (arcStep / stepSin);
 
     // Both sides of every segment. Segments shorter than 0.01 pixel join the next one,
     // as in JUCE, except the last.

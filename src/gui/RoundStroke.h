@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -18,13 +19,13 @@ namespace velk::gui
 // Where the sides of two segments part at a bend, JUCE rounds the bend with a chord every
 // 0.1 radian. A measured spectrum bends sharply at almost every point, so those chords
 // are most of the outline, and each is an edge the filler must walk. Here the chords are
-// `arcStep` long and their corners lie a little outside the circle, so that they enclose
-// as much as the circle does; the picture differs from JUCE's by less than a level of
-// coverage at the outermost pixels of a bend.
+// longer, straying from the circle by at most `maxChordGap` of a pixel, and their corners
+// lie a little outside it, so that they enclose as much as the circle does: the picture
+// differs from JUCE's by a level of coverage or two at the outermost pixels of a bend.
 class RoundStroke
 {
 public:
-    static constexpr float arcStep = 0.3f;
+    static constexpr float maxChordGap = 0.0135f;
 
     // The outline of the line through (xs[i], ys[i]), i = 0 .. count - 1, replacing what
     // `outline` held. Nothing for fewer than two points or a thickness of 0.
@@ -44,6 +45,7 @@ private:
     void addRoundEnd (PathFiller::Polygons& out, float x1, float y1, float x2, float y2);
 
     float halfWidth = 0.0f;
+    float arcStep = 0.1f, stepCos = 1.0f, stepSin = 0.0f, chordCornerScale = 1.0f; // for this width
     std::vector<Section> sections;
     juce::Path cap; // each end cap's two cubics, flattened as the filler flattens curves
 };

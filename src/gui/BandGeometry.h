@@ -243,13 +243,23 @@ inline void glowWidths (const std::vector<float>& harmonicsDb, std::vector<float
     static constexpr float kernel[] = { 0.08f, 0.22f, 0.40f, 0.22f, 0.08f };
     smoothed.resize ((size_t) n);
 
-    for (int i = 0; i < n; ++i)
+    // Past either end the nearest end stands in; inside, the five taps need no limits.
+    const auto smooth = [&] (int i, auto at)
     {
         float sum = 0.0f;
         for (int j = -2; j <= 2; ++j)
-            sum += kernel[j + 2] * harmonicsDb[(size_t) std::clamp (i + j, 0, n - 1)];
+            sum += kernel[j + 2] * harmonicsDb[(size_t) at (i + j)];
         smoothed[(size_t) i] = sum;
-    }
+    };
+    const auto limited = [n] (int k) { return std::clamp (k, 0, n - 1); };
+    const auto direct = [] (int k) { return k; };
+
+    for (int i = 0; i < std::min (2, n); ++i)
+        smooth (i, limited);
+    for (int i = 2; i < n - 2; ++i)
+        smooth (i, direct);
+    for (int i = std::max (2, n - 2); i < n; ++i)
+        smooth (i, limited);
 
     const float peak = std::max (floorDb, *std::max_element (smoothed.begin(), smoothed.end()));
     const float presence = std::pow (std::clamp ((peak + 86.0f) / 54.0f, 0.0f, 1.0f), 0.58f);

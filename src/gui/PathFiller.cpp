@@ -124,6 +124,7 @@ void PathFiller::fill (juce::Image& image, juce::Rectangle<int> clip, const Poly
     // edges of a jagged outline no longer each wait out a division before the loop's
     // end is known.
     edges.clear();
+    edges.reserve (polygons.vertices.size());
     Reach reach;
     size_t first = 0;
     for (const auto end : polygons.ends)
@@ -241,7 +242,7 @@ void PathFiller::addEdge (float x1, float y1, float x2, float y2) noexcept
 // first part goes to the pixel's own coverage, the whole step to what follows it.
 // Steps outside the clip's sides are only looked for when `clipSides` is set.
 template <bool clipSides>
-void PathFiller::addSteps (const Edge& e, Reach& reach) noexcept
+forcedinline void PathFiller::addSteps (const Edge& e, Reach& reach) noexcept
 {
     auto* const cellData = cells.data();
     auto* const pointBits = holdsPoint.data();
@@ -251,12 +252,13 @@ void PathFiller::addSteps (const Edge& e, Reach& reach) noexcept
     const auto leftLimit = subPixels * left;
     const auto rightLimit = subPixels * bounds.getRight();
     const std::int64_t end = e.end, stepSize = e.stepSize;
+    const double startX = e.startX, multiplier = e.multiplier;
     std::int64_t y = e.y;
 
     do
     {
         const auto step = std::min (std::min (stepSize, end - y), 256 - (y & 255));
-        const auto x = static_cast<std::int64_t> (e.startX + e.multiplier * static_cast<double> ((y + (step >> 1)) - e.startY));
+        const auto x = static_cast<std::int64_t> (startX + multiplier * static_cast<double> ((y + (step >> 1)) - e.startY));
         const auto row = (size_t) (y >> 8);
         const auto winding = (std::int32_t) (e.direction * step);
         y += step;

@@ -68,7 +68,7 @@ private:
     // An edge's steps down the scanlines (see edgeSteps), in the clip's coordinates.
     struct Edge
     {
-        double startX, multiplier;
+        float startX, multiplier; // in float, as the renderer works them out
         std::int64_t startY;
         std::int32_t y, end, stepSize;
         std::int16_t direction;

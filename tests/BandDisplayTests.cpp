@@ -1,6 +1,7 @@
 #include "gui/BandDisplay.h"
 #include "gui/BandGeometry.h"
 #include "gui/PathFiller.h"
+#include "gui/RoundStroke.h"
 #include "TestRig.h"
 
 #include <gtest/gtest.h>
@@ -772,7 +773,7 @@ namespace
 TEST (PathFiller, FillsPixelForPixelAsJuceDoes)
 {
     const auto line = jaggedLine (4);
-    juce::Path ribbon, stroke, shapes;
+    juce::Path ribbon, stroke, shapes, level;
     velk::gui::PathFiller::Polygons ribbonPolygon; // the same outline, without a juce::Path
     {
         const auto outline = [&] (auto& out)
@@ -796,6 +797,19 @@ TEST (PathFiller, FillsPixelForPixelAsJuceDoes)
         shapes.addRoundedRectangle (40.3f, 20.7f, 90.2f, 130.9f, 14.0f);
         shapes.addEllipse (150.5f, 60.25f, 80.0f, 50.5f);
         shapes.addTriangle (10.0f, 190.0f, 290.0f, 170.2f, 200.0f, 5.5f); // overlaps the others: non-zero winding
+
+        // Slivers across the clip whose long sides end a pixel or two inside its sides:
+        // rising a hair, their steps land far beyond their ends; rising a pixel and a
+        // half, just beyond.
+        juce::Random random (9);
+        for (int i = 0; i < 40; ++i)
+        {
+            const float y = 53.0f + 2.1f * (float) i;
+            const float rise = i % 2 == 0 ? 0.002f * random.nextFloat() : 1.5f;
+            const float left = 38.5f + random.nextFloat(), right = 185.0f + random.nextFloat();
+            level.addTriangle (left, y, right, y + rise, right, y + rise + 0.6f);
+            level.addTriangle (left, y + 1.9f, left, y + 1.2f, right, y + rise + 0.6f);
+        }
     }
 
     struct Case { const char* name; const juce::Path* path; juce::Colour colour; juce::Rectangle<int> clip; int tolerance, allowedOver; };
@@ -807,6 +821,7 @@ TEST (PathFiller, FillsPixelForPixelAsJuceDoes)
         // Where an outline folds over itself, a partly covered pixel may differ: a few.
         { "stroke", &stroke, juce::Colour (0xc7fcfcfc), { 0, 0, 300, 200 }, 2, 60 },
         { "overlapping shapes", &shapes, juce::Colour (0x9040ff80), { 0, 0, 300, 200 }, 2, 60 },
+        { "nearly level edges, clipped", &level, juce::Colour (0x8aff261a), { 37, 52, 150, 90 }, 2, 0 },
     };
 
     velk::gui::PathFiller filler;
@@ -821,12 +836,30 @@ TEST (PathFiller, FillsPixelForPixelAsJuceDoes)
                 g.setColour (c.colour);
                 g.fillPath (*c.path);
             }
+            velk::gui::PathFiller::Footprint footprint;
+            filler.takeFootprint (footprint); // only this fill's
             auto byFiller = backgroundFor (format);
             filler.fill (byFiller, c.clip, *c.path, c.colour);
 
             const auto [over, largest] = differences (byJuce, byFiller, c.tolerance);
             EXPECT_LE (over, c.allowedOver) << "largest difference " << largest;
             EXPECT_GT (differences (backgroundFor (format), byFiller, 0).first, 100) << "nothing drawn";
+
+            // What the fill reports having drawn covers every pixel it changed.
+            filler.takeFootprint (footprint);
+            const auto untouched = backgroundFor (format);
+            for (int y = 0; y < byFiller.getHeight(); ++y)
+                for (int x = 0; x < byFiller.getWidth(); ++x)
+                    if (byFiller.getPixelAt (x, y) != untouched.getPixelAt (x, y))
+                    {
+                        const auto row = (size_t) (y - footprint.top);
+                        if (y < footprint.top || row >= footprint.rows.size() || ! footprint.rows[row].contains (x))
+                        {
+                            ADD_FAILURE() << "pixel " << x << ", " << y << " changed outside the footprint";
+                            y = byFiller.getHeight();
+                            break;
+                        }
+                    }
 
             // Clipped, exactly the pixels of the whole fill inside the clip, and none outside.
             auto whole = backgroundFor (format);
@@ -851,4 +884,160 @@ TEST (PathFiller, FillsPixelForPixelAsJuceDoes)
                 EXPECT_EQ (differences (fromPolygons, byFiller, 0).first, 0) << "outline given as polygons";
             }
         }
+}
+
+//==============================================================================
+namespace
+{
+    juce::Path pathThrough (const std::vector<float>& xs, const std::vector<float>& ys)
+    {
+        juce::Path path;
+        path.startNewSubPath (xs.front(), ys.front());
+        for (size_t i = 1; i < xs.size(); ++i)
+            path.lineTo (xs[i], ys[i]);
+        return path;
+    }
+
+    size_t edgesOf (const juce::Path& path)
+    {
+        size_t n = 0;
+        for (juce::PathFlatteningIterator i (path); i.next();)
+            ++n;
+        return n;
+    }
+
+    juce::PathStrokeType curveStroke (float thickness)
+    {
+        return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+    }
+}
+
+TEST (RoundStroke, BuildsJucesOutlineWhereNoBendNeedsRounding)
+{
+    // A slow wave at the display's spacing bends by well under a tenth of a radian at
+    // every point, so neither outline rounds a bend: the sides, their crossings and the
+    // round ends must then be JUCE's own, and fill to the same pixels.
+    for (const float thickness : { 1.0f, 1.6f, 2.4f })
+    {
+        SCOPED_TRACE (thickness);
+        std::vector<float> xs, ys;
+        for (float x = 3.5f; x < 290.0f; x += 1.39f)
+        {
+            xs.push_back (x);
+            ys.push_back (100.0f + 30.0f * std::sin (0.006f * x) + 7.0f * std::sin (0.02f * x));
+        }
+
+        juce::Path byJuce;
+        curveStroke (thickness).createStrokedPath (byJuce, pathThrough (xs, ys));
+        velk::gui::RoundStroke stroke;
+        velk::gui::PathFiller::Polygons outline;
+        stroke.outline (xs.data(), ys.data(), xs.size(), thickness, outline);
+
+        velk::gui::PathFiller filler;
+        auto juceOutline = backgroundFor (juce::Image::RGB), ours = backgroundFor (juce::Image::RGB);
+        filler.fill (juceOutline, juceOutline.getBounds(), byJuce, juce::Colour (0xc7fcfcfc));
+        filler.fill (ours, ours.getBounds(), outline, juce::Colour (0xc7fcfcfc));
+        EXPECT_EQ (differences (juceOutline, ours, 0).first, 0);
+        EXPECT_GT (differences (backgroundFor (juce::Image::RGB), ours, 0).first, 500) << "nothing drawn";
+    }
+}
+
+TEST (RoundStroke, RoundsSharpBendsWithFewerEdgesWithinALevelOrTwo)
+{
+    // A spectrum-like line bends sharply at nearly every point. Filled alike, JUCE's
+    // outline and ours may differ only where the longer chords round a bend: by a level
+    // or two in the outermost pixels, at the widths of the display's sizes and beyond.
+    const auto line = jaggedLine (11);
+    std::vector<float> xs, ys;
+    for (const auto& p : line)
+    {
+        xs.push_back (p.x);
+        ys.push_back (p.y);
+    }
+
+    for (const float thickness : { 1.0f, 1.6f, 2.4f, 4.0f })
+    {
+        SCOPED_TRACE (thickness);
+        juce::Path juceOutline;
+        curveStroke (thickness).createStrokedPath (juceOutline, pathThrough (xs, ys));
+        velk::gui::RoundStroke stroke;
+        velk::gui::PathFiller::Polygons outline;
+        stroke.outline (xs.data(), ys.data(), xs.size(), thickness, outline);
+
+        velk::gui::PathFiller filler;
+        auto byJuce = backgroundFor (juce::Image::RGB), ours = backgroundFor (juce::Image::RGB);
+        filler.fill (byJuce, byJuce.getBounds(), juceOutline, juce::Colour (0xc7fcfcfc));
+        filler.fill (ours, ours.getBounds(), outline, juce::Colour (0xc7fcfcfc));
+
+        const int drawn = differences (backgroundFor (juce::Image::RGB), byJuce, 0).first;
+        const auto [over, largest] = differences (byJuce, ours, 2);
+        EXPECT_LE (over, drawn / 500) << "largest difference " << largest << " of " << drawn << " pixels drawn";
+        EXPECT_LE (largest, 4);
+        EXPECT_LT (outline.vertices.size(), edgesOf (juceOutline) * 3 / 4);
+    }
+}
+
+TEST (RoundStroke, DegenerateLinesGiveNothingOrAClosedFiniteOutline)
+{
+    velk::gui::RoundStroke stroke;
+    velk::gui::PathFiller::Polygons outline;
+    const float xs[] = { 5.0f, 5.0f, 5.0f, 12.0f }, ys[] = { 7.0f, 7.0f, 7.0f, 7.5f };
+
+    // Too few points or no thickness: nothing, and whatever was there before is gone.
+    const std::pair<size_t, float> empty[] = { { 0, 1.6f }, { 1, 1.6f }, { 4, 0.0f }, { 4, -2.0f }, { 4, std::nanf ("") } };
+    for (const auto& [count, thickness] : empty)
+    {
+        outline.startNewSubPath (1.0f, 1.0f);
+        outline.closeSubPath();
+        stroke.outline (xs, ys, count, thickness, outline);
+        EXPECT_TRUE (outline.vertices.empty() && outline.ends.empty()) << count << " points, thickness " << thickness;
+    }
+
+    // Repeated points (segments of no length) still make one closed outline of finite
+    // corners round the rest of the line; so does a line of one repeated point.
+    for (const size_t count : { size_t { 4 }, size_t { 3 } })
+    {
+        stroke.outline (xs, ys, count, 1.6f, outline);
+        ASSERT_EQ (outline.ends.size(), size_t { 1 });
+        EXPECT_EQ (outline.ends.front(), outline.vertices.size());
+        for (const auto& v : outline.vertices)
+            EXPECT_TRUE (std::isfinite (v.x) && std::isfinite (v.y));
+    }
+}
+
+TEST (BandDisplayGeometry, TracesLaidOutAgainMatchFreshOnes)
+{
+    // A trace keeps, from one layout to the next, where each point reads the spectra; a
+    // new plot, axis or rate must put it exactly where a fresh trace would be.
+    VelkExciterAudioProcessor::SpectrumSnapshot s;
+    juce::Random random (3);
+    const auto fill = [&] (double rate)
+    {
+        s.clear (rate);
+        for (size_t k = 0; k < s.processedDb.size(); ++k)
+        {
+            s.processedDb[k] = -90.0f + 80.0f * random.nextFloat();
+            s.harmonicsDb[k] = k > 300 && k < 700 ? -30.0f - 20.0f * random.nextFloat() : -96.0f;
+        }
+    };
+
+    struct Layout { juce::Rectangle<float> plot; double rate; float topHz; };
+    const Layout layouts[] = { { { 20.0f, 30.0f, 800.0f, 200.0f }, 44100.0, 20000.0f },
+                               { { 20.0f, 30.0f, 800.0f, 200.0f }, 32000.0, 15360.0f },
+                               { { 10.0f, 15.0f, 1200.0f, 300.0f }, 32000.0, 15360.0f },
+                               { { 10.0f, 15.0f, 1200.0f, 300.0f }, 32000.0, 12000.0f },
+                               { { 10.0f, 15.0f, 1200.0f, 300.0f }, 0.0, 12000.0f },
+                               { { 20.0f, 30.0f, 800.0f, 200.0f }, 44100.0, 20000.0f } };
+
+    BandDisplay::Trace reused;
+    for (const auto& l : layouts)
+    {
+        SCOPED_TRACE (testing::Message() << l.plot.toString() << " at " << l.rate << " Hz to " << l.topHz);
+        fill (l.rate);
+        BandDisplay::layOutTrace (reused, l.plot, s, 20.0f, l.topHz);
+        BandDisplay::Trace fresh;
+        BandDisplay::layOutTrace (fresh, l.plot, s, 20.0f, l.topHz);
+        EXPECT_TRUE (reused.drawsTheSameAs (fresh));
+        EXPECT_EQ (reused.bounds, fresh.bounds);
+    }
 }

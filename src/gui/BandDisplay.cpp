@@ -301,12 +301,12 @@ void BandDisplay::composeFrame()
         const auto clip = trace.bounds.getIntersection (frame.getBounds());
         for (int layer = 0; layer < Trace::numRibbons && trace.widest > 0.0f; ++layer)
         {
-            trace.ribbon (layer, outline);
-            filler.fill (frame, clip, outline, trace.ribbonColour (layer));
+            trace.ribbon (layer, spectrumOutline);
+            filler.fill (frame, clip, spectrumOutline, trace.ribbonColour (layer));
         }
 
-        trace.curve (stroke, outline);
-        filler.fill (frame, clip, outline, Trace::curveColour);
+        trace.curve (curveOutliner, spectrumOutline);
+        filler.fill (frame, clip, spectrumOutline, Trace::curveColour);
         filler.takeFootprint (drawnFootprint);
         return;
     }
@@ -600,9 +600,9 @@ juce::Path BandDisplay::Trace::curve() const
     return path;
 }
 
-void BandDisplay::Trace::curve (RoundStroke& strokeMaker, PathFiller::Polygons& outline) const
+void BandDisplay::Trace::curve (RoundStroke& stroke, PathFiller::Polygons& outline) const
 {
-    strokeMaker.outline (xs.data(), ys.data(), std::min (xs.size(), ys.size()), curveThickness (plotHeight), outline);
+    stroke.outline (xs.data(), ys.data(), std::min (xs.size(), ys.size()), curveThickness (plotHeight), outline);
 }
 
 juce::PathStrokeType BandDisplay::Trace::curveStroke() const

@@ -175,8 +175,8 @@ private:
     juce::Rectangle<int> drawnTraceArea;
 
     PathFiller filler;
-    RoundStroke stroke;
-    PathFiller::Polygons outline;
+    RoundStroke curveOutliner;
+    PathFiller::Polygons spectrumOutline;
 
     // The band as last drawn over the backdrop, for the band states seen lately (see
     // renderBand), up to a few megabytes.

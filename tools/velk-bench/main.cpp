@@ -17,6 +17,7 @@
 //     taking the newest measurement and band state (refresh), then painting all of it;
 //   - a whole editor frame at 100 %: one tick of the main panel's timer, then painting
 //     the window wherever that tick invalidated it, as the window system would ask.
+// --drawing prints these alone, which keeps a profile of the drawing free of the rest.
 //
 // A benchmark, not a test: it prints figures and never fails on them.
 

@@ -906,9 +906,29 @@ namespace
         return n;
     }
 
-    juce::PathStrokeType curveStroke (float thickness)
+    // The line stroked `thickness` wide by JUCE and by RoundStroke, each outline filled by
+    // the filler over the same background.
+    struct StrokedBoth
     {
-        return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+        juce::Image byJuce, ours;
+        size_t juceEdges = 0, ourVertices = 0;
+    };
+
+    StrokedBoth strokeBoth (const std::vector<float>& xs, const std::vector<float>& ys, float thickness)
+    {
+        juce::Path juceOutline;
+        juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (juceOutline, pathThrough (xs, ys));
+        velk::gui::RoundStroke stroke;
+        velk::gui::PathFiller::Polygons outline;
+        stroke.outline (xs.data(), ys.data(), xs.size(), thickness, outline);
+
+        velk::gui::PathFiller filler;
+        StrokedBoth both { backgroundFor (juce::Image::RGB), backgroundFor (juce::Image::RGB), edgesOf (juceOutline),
+                           outline.vertices.size() };
+        filler.fill (both.byJuce, both.byJuce.getBounds(), juceOutline, juce::Colour (0xc7fcfcfc));
+        filler.fill (both.ours, both.ours.getBounds(), outline, juce::Colour (0xc7fcfcfc));
+        return both;
     }
 }
 
@@ -927,18 +947,9 @@ TEST (RoundStroke, BuildsJucesOutlineWhereNoBendNeedsRounding)
             ys.push_back (100.0f + 30.0f * std::sin (0.006f * x) + 7.0f * std::sin (0.02f * x));
         }
 
-        juce::Path byJuce;
-        curveStroke (thickness).createStrokedPath (byJuce, pathThrough (xs, ys));
-        velk::gui::RoundStroke stroke;
-        velk::gui::PathFiller::Polygons outline;
-        stroke.outline (xs.data(), ys.data(), xs.size(), thickness, outline);
-
-        velk::gui::PathFiller filler;
-        auto juceOutline = backgroundFor (juce::Image::RGB), ours = backgroundFor (juce::Image::RGB);
-        filler.fill (juceOutline, juceOutline.getBounds(), byJuce, juce::Colour (0xc7fcfcfc));
-        filler.fill (ours, ours.getBounds(), outline, juce::Colour (0xc7fcfcfc));
-        EXPECT_EQ (differences (juceOutline, ours, 0).first, 0);
-        EXPECT_GT (differences (backgroundFor (juce::Image::RGB), ours, 0).first, 500) << "nothing drawn";
+        const auto both = strokeBoth (xs, ys, thickness);
+        EXPECT_EQ (differences (both.byJuce, both.ours, 0).first, 0);
+        EXPECT_GT (differences (backgroundFor (juce::Image::RGB), both.ours, 0).first, 500) << "nothing drawn";
     }
 }
 
@@ -958,22 +969,12 @@ TEST (RoundStroke, RoundsSharpBendsWithFewerEdgesWithinALevelOrTwo)
     for (const float thickness : { 1.0f, 1.6f, 2.4f, 4.0f })
     {
         SCOPED_TRACE (thickness);
-        juce::Path juceOutline;
-        curveStroke (thickness).createStrokedPath (juceOutline, pathThrough (xs, ys));
-        velk::gui::RoundStroke stroke;
-        velk::gui::PathFiller::Polygons outline;
-        stroke.outline (xs.data(), ys.data(), xs.size(), thickness, outline);
-
-        velk::gui::PathFiller filler;
-        auto byJuce = backgroundFor (juce::Image::RGB), ours = backgroundFor (juce::Image::RGB);
-        filler.fill (byJuce, byJuce.getBounds(), juceOutline, juce::Colour (0xc7fcfcfc));
-        filler.fill (ours, ours.getBounds(), outline, juce::Colour (0xc7fcfcfc));
-
-        const int drawn = differences (backgroundFor (juce::Image::RGB), byJuce, 0).first;
-        const auto [over, largest] = differences (byJuce, ours, 2);
+        const auto both = strokeBoth (xs, ys, thickness);
+        const int drawn = differences (backgroundFor (juce::Image::RGB), both.byJuce, 0).first;
+        const auto [over, largest] = differences (both.byJuce, both.ours, 2);
         EXPECT_LE (over, drawn / 500) << "largest difference " << largest << " of " << drawn << " pixels drawn";
         EXPECT_LE (largest, 4);
-        EXPECT_LT (outline.vertices.size(), edgesOf (juceOutline) * 3 / 4);
+        EXPECT_LT (both.ourVertices, both.juceEdges * 3 / 4);
     }
 }
 

@@ -145,68 +145,54 @@ void RoundStroke::outline (const float* xs, const float* ys, size_t count, float
     }
 
     // Out along the left side, round the far end, back along the right side.
-    const auto& first = sections.front();
-    float lastX1 = first.lx1, lastY1 = first.ly1, lastX2 = first.lx2, lastY2 = first.ly2;
+    const auto leftSide = [] (const Section& s) { return Side { s.lx1, s.ly1, s.lx2, s.ly2 }; };
+    const auto rightSide = [] (const Section& s) { return Side { s.rx1, s.ry1, s.rx2, s.ry2 }; };
 
-    out.startNewSubPath (first.rx2, first.ry2);
-    addRoundEnd (out, first.rx2, first.ry2, lastX1, lastY1);
+    auto side = leftSide (sections.front());
+    out.startNewSubPath (sections.front().rx2, sections.front().ry2);
+    addRoundEnd (out, sections.front().rx2, sections.front().ry2, side.x1, side.y1);
 
     for (size_t i = 1; i < sections.size(); ++i)
-    {
-        const auto& s = sections[i];
-        addJoint (out, lastX1, lastY1, lastX2, lastY2, s.lx1, s.ly1, s.lx2, s.ly2, s.x1, s.y1);
-        lastX1 = s.lx1;
-        lastY1 = s.ly1;
-        lastX2 = s.lx2;
-        lastY2 = s.ly2;
-    }
+        side = addJoint (out, side, leftSide (sections[i]), sections[i].x1, sections[i].y1);
 
     const auto& last = sections.back();
-    out.lineTo (lastX2, lastY2);
-    addRoundEnd (out, lastX2, lastY2, last.rx1, last.ry1);
+    out.lineTo (side.x2, side.y2);
+    addRoundEnd (out, side.x2, side.y2, last.rx1, last.ry1);
 
-    lastX1 = last.rx1;
-    lastY1 = last.ry1;
-    lastX2 = last.rx2;
-    lastY2 = last.ry2;
-
+    side = rightSide (last);
     for (size_t i = sections.size() - 1; i-- > 0;)
-    {
-        const auto& s = sections[i];
-        addJoint (out, lastX1, lastY1, lastX2, lastY2, s.rx1, s.ry1, s.rx2, s.ry2, s.x2, s.y2);
-        lastX1 = s.rx1;
-        lastY1 = s.ry1;
-        lastX2 = s.rx2;
-        lastY2 = s.ry2;
-    }
+        side = addJoint (out, side, rightSide (sections[i]), sections[i].x2, sections[i].y2);
 
-    out.lineTo (lastX2, lastY2);
+    out.lineTo (side.x2, side.y2);
     out.closeSubPath();
 }
 
 // From the side (x1, y1)-(x2, y2) to the side (x3, y3)-(x4, y4) round the point between
 // the two segments: the sides' crossing where they cross, otherwise an arc from one
-// side's end to the other's start.
-void RoundStroke::addJoint (PathFiller::Polygons& out, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                            float y4, float midX, float midY) const
+// side's end to the other's start. Returns the second side, the next joint's first.
+RoundStroke::Side RoundStroke::addJoint (PathFiller::Polygons& out, Side from, Side to, float midX, float midY) const
 {
+    const float x1 = from.x1, y1 = from.y1, x2 = from.x2, y2 = from.y2;
+    const float x3 = to.x1, y3 = to.y1, x4 = to.x2, y4 = to.y2;
+
     if ((approximatelyEqual (x3, x4) && approximatelyEqual (y3, y4)) || (approximatelyEqual (x1, x2) && approximatelyEqual (y1, y2)))
     {
         out.lineTo (x2, y2);
         out.lineTo (x3, y3);
-        return;
+        return to;
     }
 
     const auto crossing = crossingOf (x1, y1, x2, y2, x3, y3, x4, y4);
     if (crossing.withinBoth)
     {
         out.lineTo (crossing.x, crossing.y);
-        return;
+        return to;
     }
 
     out.lineTo (x2, y2);
     addArc (out, midX, midY, x2, y2, x3, y3);
     out.lineTo (x3, y3);
+    return to;
 }
 
 // The corners of the chords between (x2, y2) and (x3, y3) round (midX, midY), the short

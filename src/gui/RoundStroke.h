@@ -39,8 +39,12 @@ private:
         float rx1, ry1, rx2, ry2; // its right side, backwards
     };
 
-    void addJoint (PathFiller::Polygons& out, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                   float midX, float midY) const;
+    struct Side
+    {
+        float x1, y1, x2, y2;
+    };
+
+    Side addJoint (PathFiller::Polygons& out, Side from, Side to, float midX, float midY) const;
     void addArc (PathFiller::Polygons& out, float midX, float midY, float x2, float y2, float x3, float y3) const;
     void addRoundEnd (PathFiller::Polygons& out, float x1, float y1, float x2, float y2);
 

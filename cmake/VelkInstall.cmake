@@ -35,6 +35,12 @@ install(FILES "${_velk_packaging}/${VELK_APP_ID}.metainfo.xml"
 install(FILES "${_velk_packaging}/velk-vevudov.1"
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT plugins)
 
+# The manual and the pictures it shows.
+install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/docs/manual.md"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velk-vevudov COMPONENT plugins)
+install(DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/docs/images"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velk-vevudov COMPONENT plugins)
+
 if(VELK_BUILD_TOOLS)
     install(TARGETS velk-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT plugins)
     install(FILES "${_velk_packaging}/velk-render.1"

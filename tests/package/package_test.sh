@@ -15,6 +15,8 @@ if [ $# -ne 4 ]; then
     exit 2
 fi
 source_dir=$(cd "$1" && pwd)
+# shellcheck source=../checks.sh
+. "$source_dir/tests/checks.sh"
 build_dir=$(cd "$2" && pwd)
 work=$3
 hostcheck=$4
@@ -28,12 +30,6 @@ done
 rm -rf "$work"
 mkdir -p "$work/home"
 cd "$work"
-
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "PASS: $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL: $1${2:+: $2}"; }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 
 deb=$("$source_dir/packaging/make-deb" "$build_dir" "$work")
 check "the package is named velk-vevudov_<version>_<arch>.deb" \
@@ -102,5 +98,4 @@ launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:
 check "the metainfo launches the packaged desktop entry (${launchable:-none})" \
     [ -f "$r/usr/share/applications/${launchable:-none}" ]
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

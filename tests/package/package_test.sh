@@ -51,7 +51,8 @@ for f in "$vst3/Contents/x86_64-linux/Velk Vevudov.so" "$lv2/manifest.ttl" \
          "$r/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
          "$r/usr/share/metainfo/$app_id.metainfo.xml" \
          "$r/usr/share/man/man1/velk-render.1.gz" "$r/usr/share/man/man1/velk-vevudov.1.gz" \
-         "$r/usr/share/doc/velk-vevudov/copyright"; do
+         "$r/usr/share/doc/velk-vevudov/copyright" "$r/usr/share/doc/velk-vevudov/manual.md" \
+         "$r/usr/share/doc/velk-vevudov/images/editor.png"; do
     check "the package holds ${f#"$r"}" [ -f "$f" ]
 done
 check "the command-line tools are executable" eval '[ -x "$r/usr/bin/velk-vevudov" ] && [ -x "$r/usr/bin/velk-render" ]'

@@ -102,8 +102,10 @@ namespace
             const v4d p = (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
             const v4d q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
                         - 5.38695755929454629881e7;
-            const v4d t = a + a * (z * p / q);
-            return upper ? 1.0 / t : t;
+            // tan a = a + a z p / q = (a q + a z p) / q, and its reciprocal the other way up:
+            // one division either way.
+            const v4d numerator = a * q + a * (z * p);
+            return upper ? q / numerator : numerator / q;
         });
     }
 
@@ -117,9 +119,11 @@ namespace
                      narrow (half (widen (highHalf (damped)), widen (highHalf (squared)))));
     }
 
-    // The single-precision counterparts, for chunks where every cut-off lies below a
-    // quarter of the sample rate: there g is at most 1, the filters are not sensitive to
-    // its last bits, and a few roundings of difference stay far below -120 dB.
+    // The single-precision counterparts, for groups of eight whose cut-offs all lie below a
+    // quarter of the sample rate: there g is at most 1, the filters are not sensitive to its
+    // last bits, and a few roundings of difference stay far below -120 dB. Above it the
+    // filters carry an error in g into their output many times over, and even a float
+    // rounding of the argument shows at -100 dB.
     [[gnu::always_inline]] inline v8f exp2Fast (v8f x) noexcept // x in [-0.5, 7.5)
     {
         const v8i k = __builtin_convertvector (x + 0.5f, v8i);
@@ -140,6 +144,7 @@ namespace
         return __builtin_convertvector (e, v8f) + lnM * 1.44269504f;
     }
 
+    // tan (pi fc / sr) for fc below a quarter of the sample rate, all in single precision.
     [[gnu::always_inline]] inline v8f tangentBelowQuarter (v8f cutoff, float piOverSampleRate) noexcept
     {
         const v8f x = cutoff * piOverSampleRate;
@@ -153,18 +158,15 @@ namespace
     [[gnu::always_inline]] inline bool anyAbove (v8f v, float threshold) noexcept
     {
         const v8i above = v > threshold;
-        std::int32_t lanesAbove[lanes];
-        std::memcpy (lanesAbove, &above, sizeof above);
-        std::int32_t any = 0;
-        for (const auto a : lanesAbove)
-            any |= a;
-        return any != 0;
+        const v4i either = __builtin_shufflevector (above, above, 0, 1, 2, 3) | __builtin_shufflevector (above, above, 4, 5, 6, 7);
+        return _mm_movemask_ps ((__m128) either) != 0;
     }
 
     struct Constants
     {
         double piOverSampleRate;
-        float bandMax, lowCap, bandDamping, postDamping, quarterRate;
+        float bandMax, lowCap, bandDamping, postDamping;
+        float quarterRate; // cut-offs from here up are tuned in double
     };
 
     // Loads and stores of eight lanes.
@@ -213,13 +215,29 @@ namespace
             anyNearNyquist |= anyAbove (high, k.quarterRate);
         }
 
+        // An edge held at its limit (the top of the band's range, or the cap on the lower
+        // edge) is that limit whatever r is, and needs no precise r; the margin keeps edges
+        // that only just reach their limit out of that.
+        const float clampMargin = 1.0f + 4.0e-7f;
+        const auto needsPreciseWidth = [&k, clampMargin] (v8f f, v8f r, v8f low, v8f high) {
+            const v8f fc = clamped (f, 20.0f, k.bandMax);
+            const v8i highFree = (high > k.quarterRate) & (fc * r <= k.bandMax * clampMargin);
+            const v8i lowFree = (low > k.quarterRate) & (fc / r <= k.lowCap * clampMargin);
+            const v8i either = highFree | lowFree;
+            const v4i any = __builtin_shufflevector (either, either, 0, 1, 2, 3) | __builtin_shufflevector (either, either, 4, 5, 6, 7);
+            return _mm_movemask_ps ((__m128) any) != 0;
+        };
+
         if (anyNearNyquist)
             for (int n = 0; n < count; n += lanes)
                 if (anyAbove (load (highHz + n), k.quarterRate))
                 {
+                    const v8f f = load (frequency + n), half = halfWidth (load (width + n));
+                    if (! needsPreciseWidth (f, exp2Fast (half), load (lowHz + n), load (highHz + n)))
+                        continue;
+
                     v8f low, high;
-                    const v8f r = inDouble (halfWidth (load (width + n)), [] (v4d d) { return exp2Precise (d); });
-                    bandOf (load (frequency + n), r, low, high);
+                    bandOf (f, inDouble (half, [] (v4d d) { return exp2Precise (d); }), low, high);
                     store (lowHz + n, low);
                     store (highHz + n, high);
                 }

@@ -48,7 +48,7 @@ namespace
         float f = 5000.0f, w = 1.5f;
         for (const auto& t : targets)
         {
-            const double fStep = std::exp (std::log (t[0] / f) / steps), wStep = std::exp (std::log (t[1] / w) / steps);
+            const double fStep = std::exp (std::log (t[0] / f) / (float) steps), wStep = std::exp (std::log (t[1] / w) / (float) steps);
             for (int i = 0; i < steps; ++i)
             {
                 f *= (float) fStep;

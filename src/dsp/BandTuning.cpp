@@ -25,10 +25,9 @@ namespace
     using v4i = std::int32_t __attribute__ ((vector_size (16)));
     using v4d = double __attribute__ ((vector_size (32)));
 
-    constexpr int lanes = 8;
+    constexpr int groupSize = 8;
 
     [[gnu::always_inline]] inline v8f splat (float x) noexcept { return v8f {} + x; }
-    [[gnu::always_inline]] inline v4d splat (double x) noexcept { return v4d {} + x; }
 
     // std::min, std::max and std::clamp, lane by lane, with their exact choices.
     [[gnu::always_inline]] inline v8f lesser (v8f a, v8f b) noexcept { return b < a ? b : a; }
@@ -206,7 +205,7 @@ namespace
         const auto halfWidth = [] (v8f w) { return clamped (w, 0.25f, 5.0f) * 0.5f; };
 
         bool anyNearNyquist = false;
-        for (int n = 0; n < count; n += lanes)
+        for (int n = 0; n < count; n += groupSize)
         {
             v8f low, high;
             bandOf (load (frequency + n), exp2Fast (halfWidth (load (width + n))), low, high);
@@ -229,7 +228,7 @@ namespace
         };
 
         if (anyNearNyquist)
-            for (int n = 0; n < count; n += lanes)
+            for (int n = 0; n < count; n += groupSize)
                 if (anyAbove (load (highHz + n), k.quarterRate))
                 {
                     const v8f f = load (frequency + n), half = halfWidth (load (width + n));
@@ -245,7 +244,7 @@ namespace
         // 2^(-0.28 oct') as the fast exp2 takes it, from exponents of -1/2 up: 2^(e + 2) / 4.
         const auto exponentOf = [] (v8f oct) { return -0.28f * clamped (oct, 0.25f, 5.0f); };
         anyNearNyquist = false;
-        for (int n = 0; n < count; n += lanes)
+        for (int n = 0; n < count; n += groupSize)
         {
             const v8f low = load (lowHz + n), high = load (highHz + n);
             const v8f centre = squareRoot (greater (splat (400.0f), low * high));
@@ -256,7 +255,7 @@ namespace
         }
 
         if (anyNearNyquist)
-            for (int n = 0; n < count; n += lanes)
+            for (int n = 0; n < count; n += groupSize)
                 if (anyAbove (load (postHz + n), k.quarterRate))
                 {
                     const v8f low = load (lowHz + n), high = load (highHz + n);
@@ -269,7 +268,7 @@ namespace
         // Each edge's tangent and damping, in single precision below a quarter of the
         // sample rate and in double where any of the eight lies above it.
         const auto tune = [&k, count] (float* cutoffThenG, float* h, float r2) {
-            for (int n = 0; n < count; n += lanes)
+            for (int n = 0; n < count; n += groupSize)
             {
                 const v8f cutoff = load (cutoffThenG + n);
                 if (anyAbove (cutoff, k.quarterRate))

@@ -182,7 +182,7 @@ namespace
     }
 }
 
-TEST (SnapshotQueue, PrepareOrResetPublishesTheFloorWithTheNewRate)
+TEST (DisplaySpectra, PrepareOrResetPublishesTheFloorWithTheNewRate)
 {
     TestRig rig;
     rig.prepare (96000.0, 512, 2);
@@ -192,7 +192,7 @@ TEST (SnapshotQueue, PrepareOrResetPublishesTheFloorWithTheNewRate)
         ASSERT_EQ (v, -96.0f);
 }
 
-TEST (SnapshotQueue, ADisplayThatLooksLateStillGetsEveryFrameUpToTheNewest)
+TEST (DisplaySpectra, ADisplayThatLooksLateStillGetsEveryFrameUpToTheNewest)
 {
     // Rig A takes the spectra after every block, rig B only at the end: the analysers run
     // where the spectra are taken, over everything measured since, so B ends with exactly
@@ -224,7 +224,7 @@ TEST (SnapshotQueue, ADisplayThatLooksLateStillGetsEveryFrameUpToTheNewest)
     EXPECT_EQ (b.proc.getSnapshotSerial(), serial);
 }
 
-TEST (SnapshotQueue, NothingIsMeasuredWhileNothingShowsIt)
+TEST (DisplaySpectra, NothingIsMeasuredWhileNothingShowsIt)
 {
     TestRig rig;
     rig.showAnalysis (false);
@@ -357,7 +357,7 @@ TEST (AnalysisFeed, NoSamplesGoInAheadOfAMarkerStillWaiting)
     EXPECT_EQ (log, (std::vector<std::string> { "reset " + std::to_string (1000 + resets - 1), "samples 64" }));
 }
 
-TEST (SnapshotQueue, HarmonicsSpectrumShowsEnergyAboveTheBand)
+TEST (DisplaySpectra, HarmonicsSpectrumShowsEnergyAboveTheBand)
 {
     TestRig rig;
     rig.set ("amount", 100.0f);

@@ -2,6 +2,10 @@
 
 #include "dsp/CpuFeatures.h"
 
+#if ! defined(__x86_64__) || ! (defined(__GNUC__) || defined(__clang__))
+ #error "the band tuning is written for x86-64 with GCC/Clang vector extensions and SSE"
+#endif
+
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -26,6 +30,9 @@ namespace
     using v4d = double __attribute__ ((vector_size (32)));
 
     constexpr int groupSize = 8;
+
+    // Rates whose band reaches beyond this share of the rate are tuned the exact way.
+    constexpr double exactTuningAboveBandReach = 0.46;
 
     [[gnu::always_inline]] inline v8f splat (float x) noexcept { return v8f {} + x; }
 
@@ -56,7 +63,8 @@ namespace
         return join ((v4f) _mm_sqrt_ps ((__m128) lowHalf (v)), (v4f) _mm_sqrt_ps ((__m128) highHalf (v)));
     }
 
-    // fast::exp2Precise, lane by lane: 2^x for x in [-8, 8].
+    // 2^x for x in [-8, 8], lane by lane: x = k + f with k the nearest integer, 2^f = e^y by
+    // its series to y^11 / 11! (remainder below 3e-14), 2^k from the exponent bits.
     [[gnu::always_inline]] inline v4d exp2Precise (v4d x) noexcept
     {
         const v4i k = __builtin_convertvector (x + 8.5, v4i) - 8;
@@ -66,7 +74,9 @@ namespace
         return p * widen ((v4f) ((k + 127) << 23));
     }
 
-    // fast::log2Precise, lane by lane, rounded to float.
+    // log2 p for positive, normal, finite floats, lane by lane, rounded to float: p = 2^e m
+    // with m in [sqrt(1/2), sqrt(2)), and ln m = 2 (s + s^3/3 + ... + s^17/17) with
+    // s = (m - 1) / (m + 1), whose remainder is below 1e-15.
     [[gnu::always_inline]] inline v8f log2Precise (v8f p) noexcept
     {
         const v8u bits = (v8u) p;
@@ -297,7 +307,6 @@ namespace
         tuneBlock (k, f, w, count, l);
     }
 
-   #if defined(__x86_64__)
     // "avx2" alone brings no FMA, so nothing is contracted and both builds give the same bits.
     __attribute__ ((target ("avx2"))) void tuneAvx2 (const Constants& k, const float* f, const float* w, int count,
                                                        const BandTuningLanes& l) noexcept
@@ -306,9 +315,6 @@ namespace
     }
 
     Tuner chooseTuner() noexcept { return cpuHasAvx2() ? tuneAvx2 : tuneBaseline; }
-   #else
-    Tuner chooseTuner() noexcept { return tuneBaseline; }
-   #endif
 
     // Chosen while the library loads, so the audio thread never asks; anything that runs
     // before that gets the baseline build, which gives the same bits.
@@ -316,10 +322,33 @@ namespace
 }
 
 void tuneMovingBand (const BandTuningSetup& setup, float* frequency, float* width, int count,
-                     const BandTuningLanes& lanes) noexcept
+                     const BandTuningLanes& lanes, BandTuningBuild build) noexcept
 {
     if (count <= 0)
         return;
+
+    // Below about 43.5 kHz the band's range reaches up to 0.49 of the rate. There the
+    // filters are so steep in g that one rounding of it, which the exact way may take
+    // differently, shows at -100 dB, and a filter that glides up there carries what it
+    // picked up on the way for a long time. At those rates the block is tuned the exact way.
+    if (setup.bandMax > exactTuningAboveBandReach * setup.sampleRate)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            const auto band = computeBandEdges (frequency[n], width[n], setup.bandMax);
+            const auto low = TptCoefficients::make (band.lowHz, setup.sampleRate, setup.bandDamping);
+            const auto high = TptCoefficients::make (band.highHz, setup.sampleRate, setup.bandDamping);
+            const auto post = TptCoefficients::make (harmonicHighPassCutoff (band, setup.bandMax), setup.sampleRate,
+                                                     setup.postDamping);
+            lanes.lowG[n] = low.g;
+            lanes.lowH[n] = low.h;
+            lanes.highG[n] = high.g;
+            lanes.highH[n] = high.h;
+            lanes.postG[n] = post.g;
+            lanes.postH[n] = post.h;
+        }
+        return;
+    }
 
     // The last group of eight is filled up with copies of the last sample.
     for (int n = count; n < paddedTuningLength (count); ++n)
@@ -330,7 +359,7 @@ void tuneMovingBand (const BandTuningSetup& setup, float* frequency, float* widt
 
     const Constants k { std::numbers::pi / setup.sampleRate, setup.bandMax, std::max (20.0f, 0.98f * setup.bandMax),
                         setup.bandDamping, setup.postDamping, (float) (0.25 * setup.sampleRate) };
-    (tuner != nullptr ? tuner : tuneBaseline) (k, frequency, width, count, lanes);
+    (build == BandTuningBuild::baseline || tuner == nullptr ? tuneBaseline : tuner) (k, frequency, width, count, lanes);
 }
 
 } // namespace velk::dsp

@@ -112,16 +112,21 @@ velk::ChainSettings VelkExciterAudioProcessor::readChainSettings() const noexcep
 void VelkExciterAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     currentSampleRate = sampleRate;
+    // A prepared chain starts from silence, so only the display is left to start afresh.
     chain.prepare (sampleRate, std::max (1, getTotalNumInputChannels()), std::max (1, samplesPerBlock), readChainSettings());
     setLatencySamples (chain.getLatencySamples());
-    resetDSP();
+    restartAnalysis();
 }
 
 void VelkExciterAudioProcessor::resetDSP()
 {
     chain.reset (readChainSettings());
+    restartAnalysis();
+}
 
-    // The display starts afresh too: cleared spectra at the current rate.
+void VelkExciterAudioProcessor::restartAnalysis() noexcept
+{
+    // Cleared spectra at the current rate.
     analysing = isAnalysisRunning();
     if (analysing)
         analysisFeed.markReset (currentSampleRate);

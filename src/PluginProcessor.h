@@ -182,6 +182,7 @@ private:
 
     velk::ChainSettings readChainSettings() const noexcept;
     void resetDSP();
+    void restartAnalysis() noexcept;
     void feedAnalysis (int numSamples) noexcept;
     void writeParameter (const juce::String& parameterID, float plainValue);
     void applyState (const juce::ValueTree& state);

@@ -9,11 +9,9 @@ void VelkExciterAudioProcessor::beginUndoTransaction (const juce::String& transa
 
 void VelkExciterAudioProcessor::commitUndoTransactionIfNeeded()
 {
-    const auto toApply = undoHistory.commit ([this] { return createFullState(); },
-                                             [this] (juce::ValueTree before, juce::ValueTree after)
-                                             { return new FullStateUndoAction (*this, std::move (before), std::move (after)); });
-    if (toApply.isValid())
-        applyState (toApply);
+    undoHistory.commit ([this] { return createFullState(); },
+                        [this] (juce::ValueTree before, juce::ValueTree after)
+                        { return new FullStateUndoAction (*this, std::move (before), std::move (after)); });
 }
 
 bool VelkExciterAudioProcessor::canUndo() const { return undoHistory.canUndo(); }
@@ -38,21 +36,13 @@ void VelkExciterAudioProcessor::applyState (const juce::ValueTree& state)
 //==============================================================================
 bool VelkExciterAudioProcessor::FullStateUndoAction::perform()
 {
-    if (firstPerform)
-    {
-        // The call that records the step: the state is already the after state, unless
-        // something moved it on since the commit looked.
-        firstPerform = false;
-        if (afterState.isValid())
-        {
-            const auto current = processor.createFullState();
-            if (current == afterState || current.isEquivalentTo (afterState))
-                return true;
-        }
-    }
-
     if (! afterState.isValid())
         return false;
+
+    // The call that records the step changes nothing: the state is the after state, or a
+    // host has moved it on since, and a host's restore or automation must stand.
+    if (std::exchange (firstPerform, false))
+        return true;
 
     processor.undoHistory.setStateToApply (afterState);
     return true;

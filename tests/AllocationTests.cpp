@@ -60,7 +60,7 @@ TEST_P (NoAllocation, ProcessBlockNeitherAllocatesNorLocks)
         rig.proc.applyFactoryPreset ("Snare Bite"); // leaves a chain reset pending
 
         velk::probe::begin();
-        processSome (40); // > 8192 samples, so analyser frames and snapshots happen too
+        processSome (40); // > 8192 samples, handed to the analysis feed while it runs
         const auto counts = velk::probe::end();
         EXPECT_EQ (counts.allocations, 0) << "oversampling choice " << choice;
         EXPECT_EQ (counts.locks, 0) << "oversampling choice " << choice;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using velk::SpectrumAnalyser;
 using velk::SpectrumSnapshot;
 
@@ -178,7 +182,7 @@ namespace
     }
 }
 
-TEST (SnapshotQueue, PrepareOrResetPublishesTheFloorWithTheNewRate)
+TEST (DisplaySpectra, PrepareOrResetPublishesTheFloorWithTheNewRate)
 {
     TestRig rig;
     rig.prepare (96000.0, 512, 2);
@@ -188,7 +192,7 @@ TEST (SnapshotQueue, PrepareOrResetPublishesTheFloorWithTheNewRate)
         ASSERT_EQ (v, -96.0f);
 }
 
-TEST (SnapshotQueue, ADisplayThatLooksLateStillGetsEveryFrameUpToTheNewest)
+TEST (DisplaySpectra, ADisplayThatLooksLateStillGetsEveryFrameUpToTheNewest)
 {
     // Rig A takes the spectra after every block, rig B only at the end: the analysers run
     // where the spectra are taken, over everything measured since, so B ends with exactly
@@ -220,7 +224,7 @@ TEST (SnapshotQueue, ADisplayThatLooksLateStillGetsEveryFrameUpToTheNewest)
     EXPECT_EQ (b.proc.getSnapshotSerial(), serial);
 }
 
-TEST (SnapshotQueue, NothingIsMeasuredWhileNothingShowsIt)
+TEST (DisplaySpectra, NothingIsMeasuredWhileNothingShowsIt)
 {
     TestRig rig;
     rig.showAnalysis (false);
@@ -285,23 +289,39 @@ TEST (AnalysisFeed, HandsOverSamplesAndMarkersInTheOrderTheyCame)
     drain();
     EXPECT_EQ (log, (std::vector<std::string> { "reset 44100", "samples 0+100", "reset 96000", "samples 100+200" }));
 
-    // The ring fills when nobody drains: whole blocks are dropped, and one gap marks the
-    // place, however many blocks went missing.
+    // The ring fills when nobody drains: what fits goes in, the rest is dropped, and one
+    // gap marks the place, however many blocks went missing.
     log.clear();
-    std::vector<float> zeros (4096, 0.0f);
+    std::vector<float> ramp ((size_t) velk::AnalysisFeed::capacity + 5000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (float) i;
     int pushed = 0;
-    while (pushed + 4096 < velk::AnalysisFeed::capacity)
+    while (pushed < velk::AnalysisFeed::capacity + 8000)
     {
-        feed.push (zeros.data(), zeros.data(), 4096);
+        feed.push (ramp.data() + pushed % 4096, ramp.data() + pushed % 4096, 4096);
         pushed += 4096;
     }
-    for (int k = 0; k < 3; ++k)
-        feed.push (zeros.data(), zeros.data(), 4096); // none of these fits
-    int drained = 0;
-    feed.drain ([&] (const float*, const float*, int n) { drained += n; },
-                [&] (velk::AnalysisFeed::Event e, double) { log.push_back (e == velk::AnalysisFeed::Event::gap ? "gap" : "reset"); });
-    EXPECT_EQ (drained, pushed);
-    EXPECT_EQ (log, (std::vector<std::string> { "gap" }));
+    std::vector<float> received;
+    const auto drainAll = [&] {
+        feed.drain ([&] (const float* a, const float*, int n) { received.insert (received.end(), a, a + n); },
+                    [&] (velk::AnalysisFeed::Event e, double) {
+                        log.push_back ((e == velk::AnalysisFeed::Event::gap ? "gap after " : "reset after ")
+                                       + std::to_string (received.size()));
+                    });
+    };
+    drainAll();
+    const auto full = (size_t) velk::AnalysisFeed::capacity - 1; // what the ring holds at once
+    EXPECT_EQ (received.size(), full);
+    EXPECT_EQ (log, (std::vector<std::string> { "gap after " + std::to_string (full) }));
+
+    // A block longer than the whole ring: its start goes in, then a gap.
+    received.clear();
+    log.clear();
+    feed.push (ramp.data(), ramp.data(), (int) ramp.size());
+    drainAll();
+    ASSERT_EQ (received.size(), full);
+    EXPECT_EQ (received.back(), ramp[full - 1]);
+    EXPECT_EQ (log, (std::vector<std::string> { "gap after " + std::to_string (full) }));
 
     // Afterwards the feed carries on as before.
     log.clear();
@@ -310,7 +330,34 @@ TEST (AnalysisFeed, HandsOverSamplesAndMarkersInTheOrderTheyCame)
     EXPECT_EQ (log, (std::vector<std::string> { "samples 0+10" }));
 }
 
-TEST (SnapshotQueue, HarmonicsSpectrumShowsEnergyAboveTheBand)
+TEST (AnalysisFeed, NoSamplesGoInAheadOfAMarkerStillWaiting)
+{
+    // Resets with nobody draining fill the marker queue; the one that finds it full waits,
+    // and what is pushed meanwhile must not reach the consumer as if it came before it.
+    velk::AnalysisFeed feed;
+    std::vector<float> block (64);
+    int resets = 0;
+    for (; resets < 100; ++resets)
+        feed.markReset (1000.0 + resets);
+    feed.push (block.data(), block.data(), 64); // the last reset still waits: dropped
+
+    std::vector<std::string> log;
+    const auto drain = [&] {
+        feed.drain ([&] (const float*, const float*, int n) { log.push_back ("samples " + std::to_string (n)); },
+                    [&] (velk::AnalysisFeed::Event, double rate) { log.push_back ("reset " + std::to_string ((int) rate)); });
+    };
+    drain();
+    ASSERT_FALSE (log.empty());
+    EXPECT_EQ (std::count (log.begin(), log.end(), "samples 64"), 0) << "samples went in before the waiting reset";
+
+    // With room again the waiting reset goes in first, then the samples after it.
+    log.clear();
+    feed.push (block.data(), block.data(), 64);
+    drain();
+    EXPECT_EQ (log, (std::vector<std::string> { "reset " + std::to_string (1000 + resets - 1), "samples 64" }));
+}
+
+TEST (DisplaySpectra, HarmonicsSpectrumShowsEnergyAboveTheBand)
 {
     TestRig rig;
     rig.set ("amount", 100.0f);

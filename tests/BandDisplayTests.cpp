@@ -2,6 +2,7 @@
 #include "gui/BandGeometry.h"
 #include "gui/PathFiller.h"
 #include "gui/RoundStroke.h"
+#include "RecordingWindow.h"
 #include "TestRig.h"
 
 #include <gtest/gtest.h>
@@ -726,6 +727,25 @@ TEST_F (BandDisplayTest, KeptPicturesNeverOutliveWhatTheyShow)
     prepare (32000.0);
     rig.run (TestRig::noise (2, 9000, 0.3f));
     matchesAFreshDisplay ("a new sample rate");
+}
+
+TEST_F (BandDisplayTest, ANewAxisRepaintsTheWholeDisplay)
+{
+    // The band's limit and the measured rate move together here; the top of the axis
+    // moves with both, and every grid line and label with it.
+    const VelkExciterAudioProcessor::ScopedAnalysis analysis (rig.proc);
+    display.setSize (600, 300);
+    velk::test::RecordingWindow window (display);
+    auto& peer = *window.getRecordingPeer();
+
+    for (const double rate : { 32000.0, 22050.0, 48000.0 })
+    {
+        prepare (rate);
+        rig.run (TestRig::noise (2, 9000, 0.3f));
+        peer.takeInvalidRegion();
+        display.refresh();
+        EXPECT_TRUE (peer.takeInvalidRegion().containsRectangle (display.getLocalBounds())) << rate << " Hz";
+    }
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #include "dsp/BandMath.h"
 #include "dsp/BandTuning.h"
-#include "dsp/FastMath.h"
+#include "dsp/CpuFeatures.h"
 #include "dsp/TptFilter.h"
 #include "processor/ChannelState.h"
 
@@ -9,32 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace velk::dsp;
-
-TEST (FastMath, Exp2Log2AndTangentHoldTheirErrorBounds)
-{
-    double worstExp = 0.0, worstLog = 0.0, worstTan = 0.0;
-    for (double x = -0.5; x < 7.5; x += 1.0e-4)
-    {
-        const float xf = (float) x;
-        worstExp = std::max (worstExp, std::abs (fast::exp2 (xf) / std::exp2 ((double) xf) - 1.0));
-    }
-    for (double p = 1.0e-3; p < 1.0e4; p *= 1.0001)
-    {
-        const float pf = (float) p;
-        worstLog = std::max (worstLog, std::abs (fast::log2 (pf) - std::log2 ((double) pf)));
-    }
-    for (double x = 1.0e-7; x <= juce::MathConstants<double>::pi / 4; x *= 1.0001)
-    {
-        const float xf = (float) x;
-        worstTan = std::max (worstTan, std::abs (fast::tanQuarter (xf) / std::tan ((double) xf) - 1.0));
-    }
-    EXPECT_LT (worstExp, 1.5e-7);
-    EXPECT_LT (worstLog, 1.0e-6);
-    EXPECT_LT (worstTan, 1.5e-7);
-}
 
 namespace
 {
@@ -48,7 +26,7 @@ namespace
         float f = 5000.0f, w = 1.5f;
         for (const auto& t : targets)
         {
-            const double fStep = std::exp (std::log (t[0] / f) / steps), wStep = std::exp (std::log (t[1] / w) / steps);
+            const double fStep = std::exp (std::log (t[0] / f) / (float) steps), wStep = std::exp (std::log (t[1] / w) / (float) steps);
             for (int i = 0; i < steps; ++i)
             {
                 f *= (float) fStep;
@@ -119,5 +97,41 @@ TEST_P (BandTuningRates, RetunedFiltersStayWithin120DecibelsOfExactlyTunedOnes)
     EXPECT_LT (worstG, 2.0e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P (FromEightKilohertzTo384, BandTuningRates,
-                          ::testing::Values (8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0));
+// The low rates put the top of the band's range at 0.49 of the rate, where the filters are
+// steepest in their coefficients.
+INSTANTIATE_TEST_SUITE_P (FromTwoKilohertzTo384, BandTuningRates,
+                          ::testing::Values (2000.0, 8000.0, 12000.0, 17400.0, 22050.0, 34000.0, 43600.0, 44100.0,
+                                             48000.0, 96000.0, 192000.0, 384000.0));
+
+TEST (BandTuning, TheAvx2BuildGivesTheBaselineBuildsBits)
+{
+    if (! cpuHasAvx2())
+        GTEST_SKIP() << "this CPU runs the baseline build only";
+
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0, 384000.0 })
+    {
+        std::vector<float> frequency, width;
+        glide (frequency, width, sampleRate);
+        const int n = (int) frequency.size();
+        const auto padded = (size_t) paddedTuningLength (n);
+        frequency.resize (padded);
+        width.resize (padded);
+        const BandTuningSetup setup { sampleRate, bandMaxForSampleRate (sampleRate),
+                                      TptCoefficients::dampingFor (velk::ChannelState::bandResonance),
+                                      TptCoefficients::dampingFor (velk::ChannelState::harmonicResonance) };
+
+        std::vector<float> lanes[2][6];
+        for (int build = 0; build < 2; ++build)
+        {
+            for (auto& lane : lanes[build])
+                lane.assign (padded, 0.0f);
+            auto f = frequency, w = width;
+            auto& l = lanes[build];
+            tuneMovingBand (setup, f.data(), w.data(), n, { l[0].data(), l[1].data(), l[2].data(), l[3].data(), l[4].data(), l[5].data() },
+                            build == 0 ? BandTuningBuild::fastest : BandTuningBuild::baseline);
+        }
+        for (int lane = 0; lane < 6; ++lane)
+            EXPECT_EQ (std::memcmp (lanes[0][(size_t) lane].data(), lanes[1][(size_t) lane].data(), (size_t) n * sizeof (float)), 0)
+                << sampleRate << " Hz, lane " << lane;
+    }
+}

@@ -229,10 +229,10 @@ TEST_P (ChoiceAndChannels, ChainStaysWithinThePlainChainsOwnRoundingWhileTheBand
     // Plain variables rather than a structured binding: clang 14 cannot capture one.
     const int choice = std::get<0> (GetParam()), channels = std::get<1> (GetParam());
     const auto plan = [] (int k) { return plannedSettings (k, true); };
-    const int length = referenceBlock * referenceBlocks;
+    constexpr int length = referenceBlock * referenceBlocks;
     const auto in = referenceInput (channels, length, referenceRate);
 
-    const auto errorToSignalDb = [channels, length] (const Signal& a, const Signal& b) {
+    const auto errorToSignalDb = [channels] (const Signal& a, const Signal& b) {
         double error = 0.0, signal = 0.0;
         for (int c = 0; c < channels; ++c)
             for (int n = 0; n < length; ++n)

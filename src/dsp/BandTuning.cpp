@@ -2,6 +2,10 @@
 
 #include "dsp/CpuFeatures.h"
 
+#if ! defined(__x86_64__) || ! (defined(__GNUC__) || defined(__clang__))
+ #error "the band tuning is written for x86-64 with GCC/Clang vector extensions and SSE"
+#endif
+
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -25,10 +29,12 @@ namespace
     using v4i = std::int32_t __attribute__ ((vector_size (16)));
     using v4d = double __attribute__ ((vector_size (32)));
 
-    constexpr int lanes = 8;
+    constexpr int groupSize = 8;
+
+    // Rates whose band reaches beyond this share of the rate are tuned the exact way.
+    constexpr double exactTuningAboveBandReach = 0.46;
 
     [[gnu::always_inline]] inline v8f splat (float x) noexcept { return v8f {} + x; }
-    [[gnu::always_inline]] inline v4d splat (double x) noexcept { return v4d {} + x; }
 
     // std::min, std::max and std::clamp, lane by lane, with their exact choices.
     [[gnu::always_inline]] inline v8f lesser (v8f a, v8f b) noexcept { return b < a ? b : a; }
@@ -57,7 +63,8 @@ namespace
         return join ((v4f) _mm_sqrt_ps ((__m128) lowHalf (v)), (v4f) _mm_sqrt_ps ((__m128) highHalf (v)));
     }
 
-    // fast::exp2Precise, lane by lane: 2^x for x in [-8, 8].
+    // 2^x for x in [-8, 8], lane by lane: x = k + f with k the nearest integer, 2^f = e^y by
+    // its series to y^11 / 11! (remainder below 3e-14), 2^k from the exponent bits.
     [[gnu::always_inline]] inline v4d exp2Precise (v4d x) noexcept
     {
         const v4i k = __builtin_convertvector (x + 8.5, v4i) - 8;
@@ -67,7 +74,9 @@ namespace
         return p * widen ((v4f) ((k + 127) << 23));
     }
 
-    // fast::log2Precise, lane by lane, rounded to float.
+    // log2 p for positive, normal, finite floats, lane by lane, rounded to float: p = 2^e m
+    // with m in [sqrt(1/2), sqrt(2)), and ln m = 2 (s + s^3/3 + ... + s^17/17) with
+    // s = (m - 1) / (m + 1), whose remainder is below 1e-15.
     [[gnu::always_inline]] inline v8f log2Precise (v8f p) noexcept
     {
         const v8u bits = (v8u) p;
@@ -102,8 +111,10 @@ namespace
             const v4d p = (-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7;
             const v4d q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
                         - 5.38695755929454629881e7;
-            const v4d t = a + a * (z * p / q);
-            return upper ? 1.0 / t : t;
+            // tan a = a + a z p / q = (a q + a z p) / q, and its reciprocal the other way up:
+            // one division either way.
+            const v4d numerator = a * q + a * (z * p);
+            return upper ? q / numerator : numerator / q;
         });
     }
 
@@ -117,9 +128,11 @@ namespace
                      narrow (half (widen (highHalf (damped)), widen (highHalf (squared)))));
     }
 
-    // The single-precision counterparts, for chunks where every cut-off lies below a
-    // quarter of the sample rate: there g is at most 1, the filters are not sensitive to
-    // its last bits, and a few roundings of difference stay far below -120 dB.
+    // The single-precision counterparts, for groups of eight whose cut-offs all lie below a
+    // quarter of the sample rate: there g is at most 1, the filters are not sensitive to its
+    // last bits, and a few roundings of difference stay far below -120 dB. Above it the
+    // filters carry an error in g into their output many times over, and even a float
+    // rounding of the argument shows at -100 dB.
     [[gnu::always_inline]] inline v8f exp2Fast (v8f x) noexcept // x in [-0.5, 7.5)
     {
         const v8i k = __builtin_convertvector (x + 0.5f, v8i);
@@ -140,6 +153,7 @@ namespace
         return __builtin_convertvector (e, v8f) + lnM * 1.44269504f;
     }
 
+    // tan (pi fc / sr) for fc below a quarter of the sample rate, all in single precision.
     [[gnu::always_inline]] inline v8f tangentBelowQuarter (v8f cutoff, float piOverSampleRate) noexcept
     {
         const v8f x = cutoff * piOverSampleRate;
@@ -153,18 +167,15 @@ namespace
     [[gnu::always_inline]] inline bool anyAbove (v8f v, float threshold) noexcept
     {
         const v8i above = v > threshold;
-        std::int32_t lanesAbove[lanes];
-        std::memcpy (lanesAbove, &above, sizeof above);
-        std::int32_t any = 0;
-        for (const auto a : lanesAbove)
-            any |= a;
-        return any != 0;
+        const v4i either = __builtin_shufflevector (above, above, 0, 1, 2, 3) | __builtin_shufflevector (above, above, 4, 5, 6, 7);
+        return _mm_movemask_ps ((__m128) either) != 0;
     }
 
     struct Constants
     {
         double piOverSampleRate;
-        float bandMax, lowCap, bandDamping, postDamping, quarterRate;
+        float bandMax, lowCap, bandDamping, postDamping;
+        float quarterRate; // cut-offs from here up are tuned in double
     };
 
     // Loads and stores of eight lanes.
@@ -204,7 +215,7 @@ namespace
         const auto halfWidth = [] (v8f w) { return clamped (w, 0.25f, 5.0f) * 0.5f; };
 
         bool anyNearNyquist = false;
-        for (int n = 0; n < count; n += lanes)
+        for (int n = 0; n < count; n += groupSize)
         {
             v8f low, high;
             bandOf (load (frequency + n), exp2Fast (halfWidth (load (width + n))), low, high);
@@ -213,13 +224,29 @@ namespace
             anyNearNyquist |= anyAbove (high, k.quarterRate);
         }
 
+        // An edge held at its limit (the top of the band's range, or the cap on the lower
+        // edge) is that limit whatever r is, and needs no precise r; the margin keeps edges
+        // that only just reach their limit out of that.
+        const float clampMargin = 1.0f + 4.0e-7f;
+        const auto needsPreciseWidth = [&k, clampMargin] (v8f f, v8f r, v8f low, v8f high) {
+            const v8f fc = clamped (f, 20.0f, k.bandMax);
+            const v8i highFree = (high > k.quarterRate) & (fc * r <= k.bandMax * clampMargin);
+            const v8i lowFree = (low > k.quarterRate) & (fc / r <= k.lowCap * clampMargin);
+            const v8i either = highFree | lowFree;
+            const v4i any = __builtin_shufflevector (either, either, 0, 1, 2, 3) | __builtin_shufflevector (either, either, 4, 5, 6, 7);
+            return _mm_movemask_ps ((__m128) any) != 0;
+        };
+
         if (anyNearNyquist)
-            for (int n = 0; n < count; n += lanes)
+            for (int n = 0; n < count; n += groupSize)
                 if (anyAbove (load (highHz + n), k.quarterRate))
                 {
+                    const v8f f = load (frequency + n), half = halfWidth (load (width + n));
+                    if (! needsPreciseWidth (f, exp2Fast (half), load (lowHz + n), load (highHz + n)))
+                        continue;
+
                     v8f low, high;
-                    const v8f r = inDouble (halfWidth (load (width + n)), [] (v4d d) { return exp2Precise (d); });
-                    bandOf (load (frequency + n), r, low, high);
+                    bandOf (f, inDouble (half, [] (v4d d) { return exp2Precise (d); }), low, high);
                     store (lowHz + n, low);
                     store (highHz + n, high);
                 }
@@ -227,7 +254,7 @@ namespace
         // 2^(-0.28 oct') as the fast exp2 takes it, from exponents of -1/2 up: 2^(e + 2) / 4.
         const auto exponentOf = [] (v8f oct) { return -0.28f * clamped (oct, 0.25f, 5.0f); };
         anyNearNyquist = false;
-        for (int n = 0; n < count; n += lanes)
+        for (int n = 0; n < count; n += groupSize)
         {
             const v8f low = load (lowHz + n), high = load (highHz + n);
             const v8f centre = squareRoot (greater (splat (400.0f), low * high));
@@ -238,7 +265,7 @@ namespace
         }
 
         if (anyNearNyquist)
-            for (int n = 0; n < count; n += lanes)
+            for (int n = 0; n < count; n += groupSize)
                 if (anyAbove (load (postHz + n), k.quarterRate))
                 {
                     const v8f low = load (lowHz + n), high = load (highHz + n);
@@ -251,7 +278,7 @@ namespace
         // Each edge's tangent and damping, in single precision below a quarter of the
         // sample rate and in double where any of the eight lies above it.
         const auto tune = [&k, count] (float* cutoffThenG, float* h, float r2) {
-            for (int n = 0; n < count; n += lanes)
+            for (int n = 0; n < count; n += groupSize)
             {
                 const v8f cutoff = load (cutoffThenG + n);
                 if (anyAbove (cutoff, k.quarterRate))
@@ -280,7 +307,6 @@ namespace
         tuneBlock (k, f, w, count, l);
     }
 
-   #if defined(__x86_64__)
     // "avx2" alone brings no FMA, so nothing is contracted and both builds give the same bits.
     __attribute__ ((target ("avx2"))) void tuneAvx2 (const Constants& k, const float* f, const float* w, int count,
                                                        const BandTuningLanes& l) noexcept
@@ -289,9 +315,6 @@ namespace
     }
 
     Tuner chooseTuner() noexcept { return cpuHasAvx2() ? tuneAvx2 : tuneBaseline; }
-   #else
-    Tuner chooseTuner() noexcept { return tuneBaseline; }
-   #endif
 
     // Chosen while the library loads, so the audio thread never asks; anything that runs
     // before that gets the baseline build, which gives the same bits.
@@ -299,10 +322,33 @@ namespace
 }
 
 void tuneMovingBand (const BandTuningSetup& setup, float* frequency, float* width, int count,
-                     const BandTuningLanes& lanes) noexcept
+                     const BandTuningLanes& lanes, BandTuningBuild build) noexcept
 {
     if (count <= 0)
         return;
+
+    // Below about 43.5 kHz the band's range reaches up to 0.49 of the rate. There the
+    // filters are so steep in g that one rounding of it, which the exact way may take
+    // differently, shows at -100 dB, and a filter that glides up there carries what it
+    // picked up on the way for a long time. At those rates the block is tuned the exact way.
+    if (setup.bandMax > exactTuningAboveBandReach * setup.sampleRate)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            const auto band = computeBandEdges (frequency[n], width[n], setup.bandMax);
+            const auto low = TptCoefficients::make (band.lowHz, setup.sampleRate, setup.bandDamping);
+            const auto high = TptCoefficients::make (band.highHz, setup.sampleRate, setup.bandDamping);
+            const auto post = TptCoefficients::make (harmonicHighPassCutoff (band, setup.bandMax), setup.sampleRate,
+                                                     setup.postDamping);
+            lanes.lowG[n] = low.g;
+            lanes.lowH[n] = low.h;
+            lanes.highG[n] = high.g;
+            lanes.highH[n] = high.h;
+            lanes.postG[n] = post.g;
+            lanes.postH[n] = post.h;
+        }
+        return;
+    }
 
     // The last group of eight is filled up with copies of the last sample.
     for (int n = count; n < paddedTuningLength (count); ++n)
@@ -313,7 +359,7 @@ void tuneMovingBand (const BandTuningSetup& setup, float* frequency, float* widt
 
     const Constants k { std::numbers::pi / setup.sampleRate, setup.bandMax, std::max (20.0f, 0.98f * setup.bandMax),
                         setup.bandDamping, setup.postDamping, (float) (0.25 * setup.sampleRate) };
-    (tuner != nullptr ? tuner : tuneBaseline) (k, frequency, width, count, lanes);
+    (build == BandTuningBuild::baseline || tuner == nullptr ? tuneBaseline : tuner) (k, frequency, width, count, lanes);
 }
 
 } // namespace velk::dsp

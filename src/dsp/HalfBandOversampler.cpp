@@ -233,12 +233,12 @@ namespace
 }
 
 //==============================================================================
-void HalfBandOversampler::History::allocate (int numChannels, int pastSamples, size_t blockCapacity)
+void HalfBandOversampler::History::allocate (int channels, int pastSamples, size_t blockCapacity)
 {
     past = pastSamples;
     const size_t passes = (blockCapacity + widestPass - 1) / widestPass;
     stride = (size_t) past + passes * widestPass;
-    data.assign (stride * (size_t) numChannels, 0.0f);
+    data.assign (stride * (size_t) channels, 0.0f);
 }
 
 void HalfBandOversampler::History::clear() noexcept

@@ -78,7 +78,7 @@ private:
     class History
     {
     public:
-        void allocate (int numChannels, int pastSamples, size_t blockCapacity);
+        void allocate (int channels, int pastSamples, size_t blockCapacity);
         void clear() noexcept;
         float* channel (int c) noexcept { return data.data() + (size_t) c * stride; }
         float* fresh (int c) noexcept { return channel (c) + past; }

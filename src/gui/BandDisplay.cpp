@@ -141,6 +141,11 @@ void BandDisplay::refresh()
     const auto serial = processor.getSnapshotSerial();
     const auto state = processor.getBandDisplayState();
 
+    // The axis top depends on the measurement's rate too, so it is read before either moves.
+    const bool wasPowered = shownState.powered;
+    const float oldTop = topHz();
+    const auto oldBand = bandKey();
+
     const bool newMeasurement = ! hasShownSnapshot || serial != shownSerial;
     if (newMeasurement)
     {
@@ -148,10 +153,6 @@ void BandDisplay::refresh()
         shownSerial = serial;
         hasShownSnapshot = true;
     }
-
-    const bool wasPowered = shownState.powered;
-    const float oldTop = topHz();
-    const auto oldBand = bandKey();
     shownState = state;
 
     const auto plot = band::drawnPlot ((float) getWidth(), (float) getHeight());

@@ -1,5 +1,7 @@
 #include "processor/AnalysisFeed.h"
 
+#include <algorithm>
+
 namespace velk
 {
 
@@ -43,34 +45,37 @@ void AnalysisFeed::push (const float* processed, const float* harmonics, int num
 {
     if (markerPending)
     {
-        // The waiting marker goes in now, at this position: the samples between its own
-        // moment and now are treated as if they came after it.
+        // The waiting marker goes in now, at this position. Until it is in, nothing else
+        // may go in either: these samples come after it, and the consumer would take them
+        // for samples from before it.
         pendingMarker.position = pushed;
         markerPending = ! enqueueMarker (pendingMarker);
+        if (markerPending)
+            return;
     }
 
-    if (ringFifo.getFreeSpace() < numSamples)
+    // What fits goes in; a consumer that has fallen behind, or a block longer than the
+    // whole ring, loses the rest, and one gap marks the place however much went missing.
+    const int fits = std::min (numSamples, ringFifo.getFreeSpace());
+    if (fits > 0)
     {
-        // The consumer has fallen behind by more than the ring holds: drop this block and
-        // say so, once, where the samples went missing.
-        if (! dropping && ! markerPending)
-        {
-            pendingMarker = { pushed, Event::gap, 0.0 };
-            markerPending = ! enqueueMarker (pendingMarker);
-        }
-        dropping = true;
-        return;
+        int start1, size1, start2, size2;
+        ringFifo.prepareToWrite (fits, start1, size1, start2, size2);
+        std::copy (processed, processed + size1, processedRing.begin() + start1);
+        std::copy (harmonics, harmonics + size1, harmonicsRing.begin() + start1);
+        std::copy (processed + size1, processed + size1 + size2, processedRing.begin() + start2);
+        std::copy (harmonics + size1, harmonics + size1 + size2, harmonicsRing.begin() + start2);
+        ringFifo.finishedWrite (size1 + size2);
+        pushed += (std::uint64_t) (size1 + size2);
+        dropping = false;
     }
-    dropping = false;
 
-    int start1, size1, start2, size2;
-    ringFifo.prepareToWrite (numSamples, start1, size1, start2, size2);
-    std::copy (processed, processed + size1, processedRing.begin() + start1);
-    std::copy (harmonics, harmonics + size1, harmonicsRing.begin() + start1);
-    std::copy (processed + size1, processed + size1 + size2, processedRing.begin() + start2);
-    std::copy (harmonics + size1, harmonics + size1 + size2, harmonicsRing.begin() + start2);
-    ringFifo.finishedWrite (size1 + size2);
-    pushed += (std::uint64_t) (size1 + size2);
+    if (fits < numSamples && ! dropping)
+    {
+        pendingMarker = { pushed, Event::gap, 0.0 };
+        markerPending = ! enqueueMarker (pendingMarker);
+        dropping = true;
+    }
 }
 
 } // namespace velk

@@ -15,8 +15,8 @@ namespace velk
 // thread: a single-producer, single-consumer ring of sample pairs, plus markers for the
 // moments the measurement has to start afresh.
 //
-// Producer (audio thread): push, markReset. Neither allocates, locks or waits; a block
-// that finds the ring full is dropped, and a gap marker tells the consumer that the
+// Producer (audio thread): push, markReset. Neither allocates, locks or waits; samples
+// that find the ring full are dropped, and a gap marker tells the consumer that the
 // samples around it do not join up. Consumer (one thread): drain.
 class AnalysisFeed
 {
@@ -101,7 +101,7 @@ private:
     // Producer side.
     std::uint64_t pushed = 0;
     bool markerPending = false; // a marker that found the marker queue full, tried again later
-    bool dropping = false;      // the last block found the ring full
+    bool dropping = false;      // samples were dropped and none has gone in since
     Marker pendingMarker {};
 
     // Consumer side.

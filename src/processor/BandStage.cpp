@@ -1,9 +1,13 @@
 #include "processor/BandStage.h"
 
+#include "dsp/Finite.h"
+
 #include <cmath>
 
 namespace velk
 {
+
+using dsp::finiteOrZero;
 
 namespace
 {
@@ -14,8 +18,6 @@ namespace
     constexpr double levelMaxBoostDb = 90.0;
     constexpr double levelRiseSeconds = 0.08;
     constexpr double levelFallSeconds = 0.02;
-
-    float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 }
 
 void BandStage::prepare (int maxBlockSize)

@@ -8,8 +8,8 @@ namespace velk
 
 // The filters of one processed channel. Only their memory lives here: the cut-offs are
 // the same for every channel (the three state-variable filters follow the smoothed
-// Frequency and Width sample by sample), so the processor computes the coefficients once
-// per sample for all channels.
+// Frequency and Width sample by sample), so the chain computes the coefficients once per
+// sample for all channels.
 class ChannelState
 {
 public:

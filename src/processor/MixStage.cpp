@@ -1,14 +1,13 @@
 #include "processor/MixStage.h"
 
+#include "dsp/Finite.h"
+
 #include <cmath>
 
 namespace velk
 {
 
-namespace
-{
-    float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
-}
+using dsp::finiteOrZero;
 
 void MixStage::prepare (int numChannels, int maxBlockSize, int delayLength)
 {

@@ -6,8 +6,9 @@
 namespace velk
 {
 
-// One measurement of both analyser taps, carried whole from the audio thread to the
-// band display. A plain value: copied, never shared.
+// One measurement of both analyser taps, made on the message thread from what the audio
+// thread handed over, and read whole by the band display. A plain value: copied, never
+// shared.
 struct SpectrumSnapshot
 {
     static constexpr int numBins = 4096; // bins 0..4095 of an 8192-point transform

@@ -3,13 +3,6 @@
 namespace velk
 {
 
-void UndoHistory::abandon()
-{
-    const juce::ScopedLock lock (mutex);
-    pending = {};
-    open = false;
-}
-
 void UndoHistory::clear()
 {
     const juce::ScopedLock lock (mutex);

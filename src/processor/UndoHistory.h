@@ -35,33 +35,29 @@ public:
     }
 
     // Closes the open transaction. When makeState() now differs from the snapshot, records
-    // one step, makeAction (before, after), under the transaction's name. Returns the state
-    // the caller must apply if recording the step asked for one (it does only when the
-    // state moved on between the two looks), else an invalid tree.
+    // one step, makeAction (before, after), under the transaction's name. Recording applies
+    // nothing: the state is already the after state, and if a host has restored another one
+    // or moved a parameter since makeState() looked, that stands.
     template <typename MakeState, typename MakeAction>
-    juce::ValueTree commit (MakeState&& makeState, MakeAction&& makeAction)
+    void commit (MakeState&& makeState, MakeAction&& makeAction)
     {
         const juce::ScopedLock lock (mutex);
         if (! open)
-            return {};
+            return;
 
         const auto before = pending.createCopy();
         pending = {};
         open = false;
         if (! before.isValid())
-            return {};
+            return;
 
         const auto after = makeState().createCopy();
         if (before == after || before.isEquivalentTo (after))
-            return {};
+            return;
 
-        stateToApply = {};
         manager.perform (makeAction (before.createCopy(), after.createCopy()));
-        return std::exchange (stateToApply, {});
+        stateToApply = {};
     }
-
-    // Drops the open transaction without recording it.
-    void abandon();
 
     // Drops the open transaction and every recorded step.
     void clear();
@@ -81,7 +77,7 @@ public:
 
     private:
         friend class UndoHistory;
-        Step (UndoHistory* owner, juce::ValueTree stateToApply) : history (owner), tree (std::move (stateToApply)) {}
+        Step (UndoHistory* owner, juce::ValueTree stepState) : history (owner), tree (std::move (stepState)) {}
 
         UndoHistory* history;
         juce::ValueTree tree;

@@ -11,7 +11,7 @@
 #   overwrite question included.
 # - "75%" made the default with "Make Default", then the app restarted, several times.
 #
-# Usage: standalone_desktop_test.sh STANDALONE_APP VELK_XCLOSE SCRATCH_DIR
+# Usage: standalone_desktop_test.sh STANDALONE_APP VELK_XCLOSE SCRATCH_DIR VERSION
 set -euo pipefail
 # shellcheck source=standalone_common.sh
 . "$(dirname "$0")/standalone_common.sh"
@@ -22,6 +22,7 @@ shift
 app=$1
 xclose=$2
 work="$3/standalone-desktop"
+version=$4 # the per-user folders carry it
 rm -rf "$work"
 mkdir -p "$work/wm-home"
 
@@ -263,7 +264,7 @@ done
     && pass "$fresh_launches launches on fresh preferences, each right after the window manager started, opened at $size100"
 
 # ---------------------------------------------------------------- dialogs and the keyboard
-presets="$home/.local/share/OdrinAudio/Velk Vevudov/version_1.1.0/Presets"
+presets="$home/.local/share/OdrinAudio/Velk Vevudov/version_$version/Presets"
 read -r save_x save_y gear_x gear_y item_h < <(bar_points)
 
 # The window is active when the user reaches for the Save button.
@@ -358,7 +359,7 @@ click_menu default
 sleep 0.5
 # "Make Default" opens the menu again to show its tick; a click on the title bar closes it.
 click_in_window 200 12
-settings=$(find "$home" -path '*/version_1.1.0/Velk Vevudov.settings' | head -n1)
+settings=$(find "$home" -path "*/version_$version/Velk Vevudov.settings" | head -n1)
 grep -q 'name="defaultGuiScalePreset" val="75"' "$settings" 2>/dev/null \
     || fail "\"Make Default\" at 75% did not store 75 as the default"
 quit_app

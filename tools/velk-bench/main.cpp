@@ -221,51 +221,54 @@ namespace
 
     // The cost of single blocks with an editor open: the median block and the dearest, to
     // show whether any block carries more than its share (the analysers' transforms once
-    // did, on the audio thread). As in a host, the blocks come in real time and the editor
-    // takes the spectra every 33 ms on a thread of its own.
+    // did, on the audio thread). The editor takes the spectra on a thread of its own, as
+    // on a host's message thread. The same blocks of the same input run several times, and
+    // each block counts with its cheapest run: what a block costs by its own work stays,
+    // while the machine's interruptions, which strike a different block each run, drop out.
+    // The single dearest block of any run is given too.
     struct BlockSpread
     {
-        double medianMicroseconds = 0.0, worstMicroseconds = 0.0, p999Microseconds = 0.0;
+        double medianMicroseconds = 0.0, worstMicroseconds = 0.0, worstOfAnyRunMicroseconds = 0.0;
     };
 
     BlockSpread measureBlockSpread (const Options& o, int choice, int blockSize)
     {
         constexpr double sampleRate = 48000.0;
-        ChainRun run (choice, 2, sampleRate, blockSize, Editor::open);
+        const int blocks = std::max (1000, (int) (o.seconds * sampleRate / blockSize));
+        std::vector<double> cheapest ((size_t) blocks, 1.0e30);
+        double worstOfAnyRun = 0.0;
 
-        std::atomic<bool> stop { false };
-        std::thread editor ([&]
+        for (int r = 0; r < std::max (3, o.runs); ++r)
         {
-            while (! stop.load())
+            ChainRun run (choice, 2, sampleRate, blockSize, Editor::open);
+            std::atomic<bool> stop { false };
+            std::thread editor ([&]
             {
-                std::this_thread::sleep_for (std::chrono::milliseconds (33));
-                run.proc.takeLatestSnapshot();
+                while (! stop.load())
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    run.proc.takeLatestSnapshot();
+                }
+            });
+
+            for (int k = 0; k < (int) (0.5 * sampleRate / blockSize); ++k) // warm-up
+                run.processBlock (false);
+
+            for (int k = 0; k < blocks; ++k)
+            {
+                const double start = threadSeconds();
+                run.processBlock (false);
+                const double cost = 1.0e6 * (threadSeconds() - start);
+                cheapest[(size_t) k] = std::min (cheapest[(size_t) k], cost);
+                worstOfAnyRun = std::max (worstOfAnyRun, cost);
             }
-        });
 
-        const auto blockDuration = std::chrono::duration<double> (blockSize / sampleRate);
-        const int warmUp = (int) (0.5 * sampleRate / blockSize);
-        const int blocks = std::max (1000, (int) (o.seconds * o.runs * sampleRate / blockSize));
-        std::vector<double> costs;
-        costs.reserve ((size_t) blocks);
-
-        auto due = std::chrono::steady_clock::now();
-        for (int k = -warmUp; k < blocks; ++k)
-        {
-            std::this_thread::sleep_until (due);
-            due += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockDuration);
-
-            const double start = threadSeconds();
-            run.processBlock (false);
-            if (k >= 0)
-                costs.push_back (1.0e6 * (threadSeconds() - start));
+            stop.store (true);
+            editor.join();
         }
 
-        stop.store (true);
-        editor.join();
-
-        std::sort (costs.begin(), costs.end());
-        return { costs[costs.size() / 2], costs.back(), costs[(size_t) (0.999 * (double) (costs.size() - 1))] };
+        std::sort (cheapest.begin(), cheapest.end());
+        return { cheapest[cheapest.size() / 2], cheapest.back(), worstOfAnyRun };
     }
 
     // The waveshaper, as the chain runs it, over as many values as the chain gives it:
@@ -588,10 +591,9 @@ namespace
         for (int choice : { 2, 0 })
         {
             const auto spread = measureBlockSpread (o, choice, 64);
-            std::printf ("Blocks of 64 at %s, stereo, 48 kHz, in real time, editor open: median %.2f us, worst %.2f us "
-                         "(%.2f x the median), 99.9th percentile %.2f us (%.2f x)\n", names[choice], spread.medianMicroseconds, spread.worstMicroseconds,
-                         spread.worstMicroseconds / spread.medianMicroseconds, spread.p999Microseconds,
-                         spread.p999Microseconds / spread.medianMicroseconds);
+            std::printf ("Blocks of 64 at %s, stereo, 48 kHz, editor open: median %.2f us, worst %.2f us (%.2f x the median); "
+                         "dearest single block of any run %.2f us\n", names[choice], spread.medianMicroseconds, spread.worstMicroseconds,
+                         spread.worstMicroseconds / spread.medianMicroseconds, spread.worstOfAnyRunMicroseconds);
         }
         std::printf ("\n");
     }

@@ -9,8 +9,8 @@ standalone_on_display() {
     local screen=$1 tools=$2 packages=$3 tool
     shift 3
     [ "${1:-}" = "--on-display" ] && return 0
-    if [ $# -ne 3 ]; then
-        echo "usage: $0 STANDALONE_APP VELK_XCLOSE SCRATCH_DIR" >&2
+    if [ $# -lt 3 ]; then
+        echo "usage: $0 STANDALONE_APP VELK_XCLOSE SCRATCH_DIR [more, as the check says]" >&2
         exit 2
     fi
     for tool in $tools; do

@@ -22,7 +22,7 @@ shift
 app=$1
 xclose=$2
 work="$3/standalone-desktop"
-version=$4 # the per-user folders carry it
+version=${4:?usage: $0 STANDALONE_APP VELK_XCLOSE SCRATCH_DIR VERSION} # the per-user folders carry it
 rm -rf "$work"
 mkdir -p "$work/wm-home"
 

@@ -409,9 +409,9 @@ namespace
     }
 
     // The band display as the main panel holds it, when the panel is panelW x panelH,
-    // painted into an opaque image as the window system gives an opaque window. With
-    // `newMeasurements`, four blocks of audio run before each frame; without, every frame
-    // repaints the same measurement.
+    // painted whole into an opaque image as the window system gives an opaque window.
+    // With `newMeasurements`, four blocks of audio run and are analysed before each frame;
+    // without, every frame repaints the same measurement.
     PaintFigures measureBandDisplay (const Options& o, int panelW, int panelH, bool newMeasurements)
     {
         VelkExciterAudioProcessor proc;
@@ -430,7 +430,12 @@ namespace
                                          [&]
                                          {
                                              if (newMeasurements)
+                                             {
                                                  feed.blocks (4);
+                                                 // The spectra are analysed untimed: that is
+                                                 // the analysis column above, not drawing.
+                                                 proc.takeLatestSnapshot();
+                                             }
                                          },
                                          [&]
                                          {
@@ -601,7 +606,8 @@ namespace
     void printDrawingFigures (const Options& o)
     {
         // Main panel sizes of the editor at 100 % and at 150 % on a 1920 x 1055 work area.
-        std::printf ("Editor drawing, per frame (CPU time; audio runs between frames, so each shows a new measurement):\n");
+        std::printf ("Editor drawing, per frame (CPU time; audio runs between frames, so each shows a new measurement;\n"
+                     "the band display's spectra are analysed before its paint starts, the editor frame's within its tick):\n");
         const struct { const char* name; int panelW, panelH; } displaySizes[] = { { "100 %", 1121, 626 }, { "150 %", 1682, 940 } };
         for (const auto& size : displaySizes)
         {

@@ -164,12 +164,14 @@ namespace
 
     [[gnu::always_inline]] inline v8f dampingFactorFast (v8f g, float r2) noexcept { return 1.0f / (1.0f + r2 * g + g * g); }
 
-    [[gnu::always_inline]] inline bool anyAbove (v8f v, float threshold) noexcept
+    // Whether any of eight lane masks is set: both halves folded into one SSE register.
+    [[gnu::always_inline]] inline bool anyLane (v8i mask) noexcept
     {
-        const v8i above = v > threshold;
-        const v4i either = __builtin_shufflevector (above, above, 0, 1, 2, 3) | __builtin_shufflevector (above, above, 4, 5, 6, 7);
+        const v4i either = __builtin_shufflevector (mask, mask, 0, 1, 2, 3) | __builtin_shufflevector (mask, mask, 4, 5, 6, 7);
         return _mm_movemask_ps ((__m128) either) != 0;
     }
+
+    [[gnu::always_inline]] inline bool anyAbove (v8f v, float threshold) noexcept { return anyLane (v > threshold); }
 
     struct Constants
     {
@@ -232,9 +234,7 @@ namespace
             const v8f fc = clamped (f, 20.0f, k.bandMax);
             const v8i highFree = (high > k.quarterRate) & (fc * r <= k.bandMax * clampMargin);
             const v8i lowFree = (low > k.quarterRate) & (fc / r <= k.lowCap * clampMargin);
-            const v8i either = highFree | lowFree;
-            const v4i any = __builtin_shufflevector (either, either, 0, 1, 2, 3) | __builtin_shufflevector (either, either, 4, 5, 6, 7);
-            return _mm_movemask_ps ((__m128) any) != 0;
+            return anyLane (highFree | lowFree);
         };
 
         if (anyNearNyquist)

@@ -426,19 +426,20 @@ void BandDisplay::renderBand (const BandKey& key, juce::Rectangle<int> areaToRes
         drawBand (g, key);
     }
 
-    const auto bytesOf = [] (const juce::Image& image)
+    const auto bytesOf = [format = underlay.getFormat()] (int width, int height)
     {
-        return (size_t) image.getWidth() * (size_t) image.getHeight() * (image.getFormat() == juce::Image::RGB ? 3u : 4u);
+        return (size_t) width * (size_t) height * (format == juce::Image::RGB ? 3u : 4u);
     };
-    const auto bytes = bytesOf (underlay) / (size_t) underlay.getWidth() / (size_t) underlay.getHeight()
-                       * (size_t) pixels.getWidth() * (size_t) pixels.getHeight();
+    const auto bytes = bytesOf (pixels.getWidth(), pixels.getHeight());
+    if (bytes > maxBandPatchBytes)
+        return; // too big to keep: what is kept stays
+
     while (! bandPatches.empty() && bandPatchBytes + bytes > maxBandPatchBytes)
     {
-        bandPatchBytes -= bytesOf (bandPatches.front().pixels);
+        const auto& oldest = bandPatches.front().pixels;
+        bandPatchBytes -= bytesOf (oldest.getWidth(), oldest.getHeight());
         bandPatches.erase (bandPatches.begin());
     }
-    if (bytes > maxBandPatchBytes)
-        return;
 
     BandPatch patch { key, juce::Image (underlay.getFormat(), pixels.getWidth(), pixels.getHeight(), false) };
     copyBlock (underlay, pixels.getPosition(), patch.pixels, patch.pixels.getBounds());

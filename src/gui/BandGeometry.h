@@ -224,11 +224,6 @@ inline float levelAt (const float* bins, BinPosition p) noexcept
     return std::isfinite (value) ? value : floorDb;
 }
 
-inline float spectrumLevelAt (const float* bins, int numBins, double sampleRate, float hz) noexcept
-{
-    return sampleRate > 0.0 ? levelAt (bins, binPositionAt (numBins, sampleRate, hz)) : floorDb;
-}
-
 // How thick the red glow round the curve is at each point, 0..1. The glow follows the
 // shape of the harmonic spectrum relative to its own peak (24 dB of range), and its
 // overall strength follows how loud that peak is, from nothing at -86 dB to full at -32.

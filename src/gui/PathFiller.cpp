@@ -61,53 +61,10 @@ void PathFiller::fill (juce::Image& image, juce::Rectangle<int> clip, const juce
     if (path.isEmpty() || ! path.getBounds().getSmallestIntegerContainer().intersects (clip) || ! begin (image, clip))
         return;
 
-    // The same edges as the renderer's flattening of the path, walked element by element:
-    // most are straight, and only the few curves go through a flattening of their own.
-    juce::Path::Iterator element (path);
-    float x = 0.0f, y = 0.0f, startX = 0.0f, startY = 0.0f;
-    while (element.next())
-    {
-        switch (element.elementType)
-        {
-            case juce::Path::Iterator::startNewSubPath:
-                x = startX = element.x1;
-                y = startY = element.y1;
-                break;
-
-            case juce::Path::Iterator::lineTo:
-                addEdge (x, y, element.x1, element.y1);
-                x = element.x1;
-                y = element.y1;
-                break;
-
-            case juce::Path::Iterator::quadraticTo:
-            case juce::Path::Iterator::cubicTo:
-            {
-                juce::Path curve;
-                curve.startNewSubPath (x, y);
-                if (element.elementType == juce::Path::Iterator::quadraticTo)
-                    curve.quadraticTo (element.x1, element.y1, element.x2, element.y2);
-                else
-                    curve.cubicTo (element.x1, element.y1, element.x2, element.y2, element.x3, element.y3);
-
-                juce::PathFlatteningIterator flat (curve, juce::AffineTransform());
-                while (flat.next())
-                    addEdge (flat.x1, flat.y1, flat.x2, flat.y2);
-                x = flat.x2;
-                y = flat.y2;
-                break;
-            }
-
-            case juce::Path::Iterator::closePath:
-                if (! juce::approximatelyEqual (x, startX) || ! juce::approximatelyEqual (y, startY))
-                {
-                    addEdge (x, y, startX, startY);
-                    x = startX;
-                    y = startY;
-                }
-                break;
-        }
-    }
+    // The same edges as the renderer's flattening of the path.
+    juce::PathFlatteningIterator flat (path);
+    while (flat.next())
+        addEdge (flat.x1, flat.y1, flat.x2, flat.y2);
 
     finish (image, colour);
 }

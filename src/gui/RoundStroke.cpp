@@ -153,7 +153,11 @@ void RoundStroke::outline (const float* xs, const float* ys, size_t count, float
     addRoundEnd (out, sections.front().rx2, sections.front().ry2, side.x1, side.y1);
 
     for (size_t i = 1; i < sections.size(); ++i)
-        side = addJoint (out, side, leftSide (sections[i]), sections[i].x1, sections[i].y1);
+    {
+        const auto next = leftSide (sections[i]);
+        addJoint (out, side, next, sections[i].x1, sections[i].y1);
+        side = next;
+    }
 
     const auto& last = sections.back();
     out.lineTo (side.x2, side.y2);
@@ -161,7 +165,11 @@ void RoundStroke::outline (const float* xs, const float* ys, size_t count, float
 
     side = rightSide (last);
     for (size_t i = sections.size() - 1; i-- > 0;)
-        side = addJoint (out, side, rightSide (sections[i]), sections[i].x2, sections[i].y2);
+    {
+        const auto next = rightSide (sections[i]);
+        addJoint (out, side, next, sections[i].x2, sections[i].y2);
+        side = next;
+    }
 
     out.lineTo (side.x2, side.y2);
     out.closeSubPath();
@@ -169,8 +177,8 @@ void RoundStroke::outline (const float* xs, const float* ys, size_t count, float
 
 // From the side (x1, y1)-(x2, y2) to the side (x3, y3)-(x4, y4) round the point between
 // the two segments: the sides' crossing where they cross, otherwise an arc from one
-// side's end to the other's start. Returns the second side, the next joint's first.
-RoundStroke::Side RoundStroke::addJoint (PathFiller::Polygons& out, Side from, Side to, float midX, float midY) const
+// side's end to the other's start.
+void RoundStroke::addJoint (PathFiller::Polygons& out, Side from, Side to, float midX, float midY) const
 {
     const float x1 = from.x1, y1 = from.y1, x2 = from.x2, y2 = from.y2;
     const float x3 = to.x1, y3 = to.y1, x4 = to.x2, y4 = to.y2;
@@ -179,20 +187,19 @@ RoundStroke::Side RoundStroke::addJoint (PathFiller::Polygons& out, Side from, S
     {
         out.lineTo (x2, y2);
         out.lineTo (x3, y3);
-        return to;
+        return;
     }
 
     const auto crossing = crossingOf (x1, y1, x2, y2, x3, y3, x4, y4);
     if (crossing.withinBoth)
     {
         out.lineTo (crossing.x, crossing.y);
-        return to;
+        return;
     }
 
     out.lineTo (x2, y2);
     addArc (out, midX, midY, x2, y2, x3, y3);
     out.lineTo (x3, y3);
-    return to;
 }
 
 // The corners of the chords between (x2, y2) and (x3, y3) round (midX, midY), the short

@@ -44,7 +44,7 @@ private:
         float x1, y1, x2, y2;
     };
 
-    Side addJoint (PathFiller::Polygons& out, Side from, Side to, float midX, float midY) const;
+    void addJoint (PathFiller::Polygons& out, Side from, Side to, float midX, float midY) const;
     void addArc (PathFiller::Polygons& out, float midX, float midY, float x2, float y2, float x3, float y3) const;
     void addRoundEnd (PathFiller::Polygons& out, float x1, float y1, float x2, float y2);
 

@@ -122,12 +122,8 @@ void VelkExciterGUI::updateOversamplingButtons()
     for (int i = 0; i < numOversamplingChoices; ++i)
     {
         auto& button = oversamplingButtons[(size_t) i];
-        auto& look = button.getProperties();
-        if (! look.contains (velk::gui::poweredProperty) || (bool) look[velk::gui::poweredProperty] != powered)
-        {
-            look.set (velk::gui::poweredProperty, powered);
+        if (button.getProperties().set (velk::gui::poweredProperty, powered)) // true when it changed
             button.repaint();
-        }
         button.setToggleState (i == index, juce::dontSendNotification); // repaints when it flips
     }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <utility>
+
 namespace velk
 {
 
@@ -45,8 +47,7 @@ public:
         if (! open)
             return;
 
-        const auto before = pending.createCopy();
-        pending = {};
+        const auto before = std::exchange (pending, {});
         open = false;
         if (! before.isValid())
             return;
@@ -55,8 +56,7 @@ public:
         if (before == after || before.isEquivalentTo (after))
             return;
 
-        manager.perform (makeAction (before.createCopy(), after.createCopy()));
-        stateToApply = {};
+        manager.perform (makeAction (before, after));
     }
 
     // Drops the open transaction and every recorded step.
